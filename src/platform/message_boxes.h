@@ -1,0 +1,35 @@
+// The runtime's message boxes: captioned with the window title, text copied to
+// the clipboard, the screen handed back to window mode before error boxes, and
+// Cancel in the retry box ending the program.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tovrel {
+
+struct MessageBoxes {
+    explicit MessageBoxes(Platform& p) : platform(p) {}
+
+    Platform& platform;
+    std::string caption; // Shift-JIS, the window title
+    // Runs before the error and retry boxes (leaves full screen).
+    std::function<void()> before_screen_handoff;
+    // Runs when the player cancels a retry box, before the process ends.
+    std::function<void()> emergency_exit;
+};
+
+// Texts are Shift-JIS.
+void show_error(MessageBoxes& boxes, std::string_view text);
+void show_warning(MessageBoxes& boxes, std::string_view text);
+void show_information(MessageBoxes& boxes, std::string_view text);
+bool ask_question(MessageBoxes& boxes, std::string_view text);
+// Returns when the player chose Retry; Cancel ends the program with exit code -1.
+void show_retry(MessageBoxes& boxes, std::string_view text);
+// An error box, then the end of the program with the given exit code.
+[[noreturn]] void fail_fatal(MessageBoxes& boxes, std::string_view text, int exit_code);
+
+} // namespace tovrel

@@ -1,0 +1,157 @@
+#include "storage/host_files.h"
+
+#include "base/cp932.h"
+#include "base/sjis.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovrel {
+namespace fs = std::filesystem;
+
+FileHandle open_host_file(const fs::path& path, const char* mode) {
+    std::string host_mode;
+    for (const char* m = mode; *m; ++m) {
+        if (*m != 't') {
+            host_mode += *m;
+        }
+    }
+    FileHandle file(std::fopen(path.c_str(), host_mode.c_str()));
+    struct stat st {};
+    if (file && (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))) {
+        file.reset();
+    }
+    return file;
+}
+
+uint64_t open_file_length(std::FILE* file) {
+    struct stat st {};
+    return fstat(fileno(file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+uint64_t open_file_time(std::FILE* file) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(st.st_mtim.tv_sec) * 10'000'000u +
+           static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
+}
+
+std::string sjis_name_of(const fs::path& host_name) { return to_cp932_or_raw(host_name.native()); }
+
+fs::path host_name_of(std::string_view sjis_name) { return fs::path(to_utf8_or_raw(sjis_name)); }
+
+std::vector<FolderItem> list_folder(const fs::path& folder) {
+    std::vector<FolderItem> items;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return items;
+    }
+    int dir_fd = dirfd(dir);
+    while (dirent* d = readdir(dir)) {
+        std::string_view host = d->d_name;
+        if (host == "." || host == "..") {
+            continue;
+        }
+        FolderItem item;
+        item.host_name = host;
+        item.name = sjis_name_of(item.host_name);
+        struct stat st {};
+        if (fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // A link to a file counts as the file; links to folders could loop.
+            item.is_file = fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        } else {
+            item.is_folder = S_ISDIR(st.st_mode);
+            item.is_file = S_ISREG(st.st_mode);
+        }
+        items.push_back(std::move(item));
+    }
+    closedir(dir);
+    std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) {
+        int c = sjis::compare_nocase(a.name, b.name);
+        return c != 0 ? c < 0 : a.host_name < b.host_name;
+    });
+    return items;
+}
+
+std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view name,
+                                       bool want_folder) {
+    auto matches = [want_folder](const fs::path& p) {
+        std::error_code ec;
+        return want_folder ? fs::is_directory(p, ec) : fs::is_regular_file(p, ec);
+    };
+    fs::path exact = folder / host_name_of(name);
+    if (matches(exact)) {
+        return exact;
+    }
+    for (const FolderItem& item : list_folder(folder)) {
+        if ((want_folder ? item.is_folder : item.is_file) && sjis::equals_nocase(item.name, name)) {
+            return folder / item.host_name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> find_below(const fs::path& folder, std::string_view relative_name) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= relative_name.size();) {
+        if (i == relative_name.size() || relative_name[i] == '\\') {
+            parts.push_back(relative_name.substr(start, i - start));
+            start = ++i;
+            continue;
+        }
+        if (relative_name[i] == ':' || relative_name[i] == '/') {
+            return std::nullopt;
+        }
+        i += sjis::char_length(relative_name, i);
+    }
+    fs::path current = folder;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::string_view part = parts[k];
+        if (part.empty() || part == "." || part == "..") {
+            return std::nullopt;
+        }
+        auto next = find_in_folder(current, part, k + 1 < parts.size());
+        if (!next) {
+            return std::nullopt;
+        }
+        current = *next;
+    }
+    return current;
+}
+
+bool copy_file_atomic(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::path temp = to;
+    temp += ".tmp";
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        int fd = open(temp.c_str(), O_RDONLY);
+        bool synced = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        auto time = fs::last_write_time(from, ec);
+        if (synced && !ec) {
+            fs::last_write_time(temp, time, ec);
+        }
+        if (synced && !ec) {
+            fs::rename(temp, to, ec);
+            if (!ec) {
+                return true;
+            }
+        }
+    }
+    fs::remove(temp, ec);
+    return false;
+}
+
+} // namespace tovrel
