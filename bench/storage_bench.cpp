@@ -43,7 +43,9 @@ BENCHMARK(BM_zlib_crc32)->Arg(12)->Arg(64)->Arg(4096);
 
 constexpr int kEntries = 50'000;
 
-std::string entry_name(int i) { return "cg" + std::to_string(i) + ".png"; }
+std::string entry_name(int i) {
+    return "cg" + std::to_string(i) + ".png";
+}
 
 // An archive of 50,000 one-byte entries in a temporary game folder.
 struct LargeArchive {
@@ -100,6 +102,27 @@ void BM_resource_size_in_archive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_resource_size_in_archive);
+
+// The same with a cache folder of 20 files, which every non-audio name tries first.
+void BM_resource_size_with_cache_folder(benchmark::State& state) {
+    LargeArchive archive;
+    fs::path cache = archive.folder / "cache";
+    fs::create_directory(cache);
+    for (int i = 0; i < 20; ++i) {
+        std::ofstream(cache / ("override" + std::to_string(i) + ".png")) << "x";
+    }
+    HeadlessPlatform platform(nullptr);
+    MessageBoxes boxes(platform);
+    Storage storage(boxes, archive.folder);
+    storage.base_folder = cache;
+    register_group(storage, "data", false);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resource_size(storage, archive.names[i]));
+        i = (i + 1) % archive.names.size();
+    }
+}
+BENCHMARK(BM_resource_size_with_cache_folder);
 
 } // namespace
 

@@ -9,7 +9,7 @@ namespace {
 // iconv descriptors carry shift state and may not be shared between threads;
 // each thread keeps its own pair, opened on first use.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != invalid()) {
@@ -45,7 +45,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
     iconv_t cd_;
 };

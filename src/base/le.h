@@ -15,7 +15,9 @@ inline uint32_t load_u32le(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-inline int32_t load_i32le(const uint8_t* p) { return static_cast<int32_t>(load_u32le(p)); }
+inline int32_t load_i32le(const uint8_t* p) {
+    return static_cast<int32_t>(load_u32le(p));
+}
 
 inline void store_u16le(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);

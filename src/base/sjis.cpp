@@ -3,7 +3,9 @@
 namespace tovrel::sjis {
 namespace {
 
-unsigned fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned fold(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 // The character at pos as one code: folded byte or lead * 256 + trail.
 unsigned code_at(std::string_view s, size_t pos, size_t len) {

@@ -7,7 +7,9 @@
 
 namespace tovrel {
 
-std::string sjis_text(std::string_view utf8_literal) { return to_cp932_or_raw(utf8_literal); }
+std::string sjis_text(std::string_view utf8_literal) {
+    return to_cp932_or_raw(utf8_literal);
+}
 
 std::string sjis_format(const char* utf8_format, ...) {
     std::string format = sjis_text(utf8_format);

@@ -16,7 +16,9 @@ BoxAnswer show(MessageBoxes& boxes, BoxKind kind, std::string_view text) {
 
 } // namespace
 
-void show_error(MessageBoxes& boxes, std::string_view text) { show(boxes, BoxKind::Error, text); }
+void show_error(MessageBoxes& boxes, std::string_view text) {
+    show(boxes, BoxKind::Error, text);
+}
 
 void show_warning(MessageBoxes& boxes, std::string_view text) {
     show(boxes, BoxKind::Warning, text);

@@ -15,7 +15,7 @@ const char* box_kind_name(BoxKind kind);
 const char* box_answer_name(BoxAnswer answer);
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Shows a modal box; texts are UTF-8. Returns the button chosen.
@@ -31,7 +31,7 @@ public:
     // exit handlers registered with atexit run.
     [[noreturn]] void exit_process(int code);
 
-protected:
+  protected:
     // The backend's last work before the process ends.
     virtual void before_exit() {}
 };

@@ -30,9 +30,10 @@ void refresh_cached_archive(Storage& storage, std::string_view group_name) {
             return;
         }
         if (attempt == kTries) {
-            show_information(storage.boxes,
-                             sjis_format("[%s]のオリジナルファイルが開けません。キャッシュを消去します",
-                                         group.c_str()));
+            show_information(
+                storage.boxes,
+                sjis_format("[%s]のオリジナルファイルが開けません。キャッシュを消去します",
+                            group.c_str()));
             fs::remove(copy, ec);
             return;
         }
@@ -43,8 +44,8 @@ void refresh_cached_archive(Storage& storage, std::string_view group_name) {
 
     FileHandle cached = open_host_file(copy, "rb");
     if (!cached) {
-        show_information(storage.boxes,
-                         sjis_format("[%s]が新規に作成されました。キャッシュします", group.c_str()));
+        show_information(storage.boxes, sjis_format("[%s]が新規に作成されました。キャッシュします",
+                                                    group.c_str()));
     } else if (open_file_time(cached.get()) + 2500 < source_time) {
         show_information(storage.boxes,
                          sjis_format("[%s]が更新されました。キャッシュします", group.c_str()));

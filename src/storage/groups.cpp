@@ -46,7 +46,9 @@ std::optional<fs::path> find_folder(const Storage& storage, std::string_view nam
     return find_in_folder(storage.game_folder, name, true);
 }
 
-std::string folder_text(const fs::path& folder) { return sjis_name_of(folder) + "/"; }
+std::string folder_text(const fs::path& folder) {
+    return sjis_name_of(folder) + "/";
+}
 
 void scan_into(Storage& storage, ArchiveSet& group) {
     FolderIndex& index = group.index;

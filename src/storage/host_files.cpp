@@ -41,9 +41,13 @@ uint64_t open_file_time(std::FILE* file) {
            static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
 }
 
-std::string sjis_name_of(const fs::path& host_name) { return to_cp932_or_raw(host_name.native()); }
+std::string sjis_name_of(const fs::path& host_name) {
+    return to_cp932_or_raw(host_name.native());
+}
 
-fs::path host_name_of(std::string_view sjis_name) { return fs::path(to_utf8_or_raw(sjis_name)); }
+fs::path host_name_of(std::string_view sjis_name) {
+    return fs::path(to_utf8_or_raw(sjis_name));
+}
 
 std::vector<FolderItem> list_folder(const fs::path& folder) {
     std::vector<FolderItem> items;
@@ -81,6 +85,21 @@ std::vector<FolderItem> list_folder(const fs::path& folder) {
     return items;
 }
 
+namespace {
+
+bool is_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII host names, the usual case, need no conversion.
+bool same_name(std::string_view host_name, std::string_view sjis_name) {
+    return is_ascii(host_name) ? sjis::equals_nocase(host_name, sjis_name)
+                               : sjis::equals_nocase(to_cp932_or_raw(host_name), sjis_name);
+}
+
+} // namespace
+
 std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view name,
                                        bool want_folder) {
     auto matches = [want_folder](const fs::path& p) {
@@ -91,12 +110,21 @@ std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view 
     if (matches(exact)) {
         return exact;
     }
-    for (const FolderItem& item : list_folder(folder)) {
-        if ((want_folder ? item.is_folder : item.is_file) && sjis::equals_nocase(item.name, name)) {
-            return folder / item.host_name;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return std::nullopt;
+    }
+    // Of several spellings, the smallest host name wins, whatever order the folder lists.
+    std::optional<std::string> best;
+    while (dirent* d = readdir(dir)) {
+        std::string_view host = d->d_name;
+        if (host != "." && host != ".." && (!best || host < *best) && same_name(host, name) &&
+            matches(folder / host)) {
+            best = host;
         }
     }
-    return std::nullopt;
+    closedir(dir);
+    return best ? std::optional<fs::path>(folder / *best) : std::nullopt;
 }
 
 std::optional<fs::path> find_below(const fs::path& folder, std::string_view relative_name) {

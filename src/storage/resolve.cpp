@@ -12,8 +12,8 @@ namespace {
 enum class Query { Open, Exists, Size, Time };
 
 struct Found {
-    FileHandle file;              // the loose file, or the archive for Query::Open
-    const ArchiveEntry* entry{};  // set for an archived resource
+    FileHandle file;             // the loose file, or the archive for Query::Open
+    const ArchiveEntry* entry{}; // set for an archived resource
 };
 
 bool is_audio_name(std::string_view name) {
@@ -40,8 +40,9 @@ FileHandle open_indexed(const FolderIndex& index, const FolderEntry& entry, std:
 std::optional<Found> search_folder(const ArchiveSet& group, uint32_t key, std::string_view name,
                                    const char* mode) {
     const FolderIndex& index = group.index;
-    auto first = std::lower_bound(index.by_key.begin(), index.by_key.end(), key,
-                                  [&](uint32_t pos, uint32_t k) { return index.entries[pos].key < k; });
+    auto first =
+        std::lower_bound(index.by_key.begin(), index.by_key.end(), key,
+                         [&](uint32_t pos, uint32_t k) { return index.entries[pos].key < k; });
     for (auto it = first; it != index.by_key.end() && index.entries[*it].key == key; ++it) {
         if (FileHandle f = open_indexed(index, index.entries[*it], name, mode)) {
             return Found{std::move(f), nullptr};
@@ -123,8 +124,8 @@ FileHandle Ffopen(Storage& storage, std::string_view name, const char* mode) {
             return file;
         }
         std::string text(name);
-        show_retry(storage.boxes, sjis_format("Ffopen : ファイル[%s]の読み込みで失敗しました",
-                                              text.c_str()));
+        show_retry(storage.boxes,
+                   sjis_format("Ffopen : ファイル[%s]の読み込みで失敗しました", text.c_str()));
     }
 }
 

@@ -25,8 +25,8 @@ bool is_skipped_extension(std::string_view name) {
 
 bool is_skipped_subfolder(std::string_view name) {
     // "." is never a trail byte, so a final "." is a character of its own.
-    return (!name.empty() && name.back() == '.') || sjis::equals_nocase(name, "debuginfo") || sjis::equals_nocase(name, "mdb") ||
-           sjis::find(name, "backup") != std::string_view::npos;
+    return (!name.empty() && name.back() == '.') || sjis::equals_nocase(name, "debuginfo") ||
+           sjis::equals_nocase(name, "mdb") || sjis::find(name, "backup") != std::string_view::npos;
 }
 
 void scan_resource_folder(const std::filesystem::path& folder, const ScanVisitor& visit) {

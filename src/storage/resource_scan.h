@@ -15,7 +15,8 @@ bool is_skipped_extension(std::string_view name);
 // "debuginfo", "mdb", names ending in "." and names containing "backup".
 bool is_skipped_subfolder(std::string_view name);
 
-using ScanVisitor = std::function<void(const std::filesystem::path& folder, const FolderItem& file)>;
+using ScanVisitor =
+    std::function<void(const std::filesystem::path& folder, const FolderItem& file)>;
 
 // Visits every selected file, depth first in folder order. Hidden (dot) files
 // and folders are left out.

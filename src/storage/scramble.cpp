@@ -21,7 +21,9 @@ void xor_key_stream(const KeyTable& key, uint8_t* data, size_t length) {
     }
 }
 
-void scramble_code(uint8_t* data, size_t length) { xor_key_stream(kCodeKeyTable, data, length); }
+void scramble_code(uint8_t* data, size_t length) {
+    xor_key_stream(kCodeKeyTable, data, length);
+}
 
 void set_picture_password(PictureKey& key, std::string_view password) {
     if (password.empty()) {

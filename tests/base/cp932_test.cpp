@@ -20,7 +20,7 @@ TEST(Cp932, BackslashAndTildeStayAscii) {
 }
 
 TEST(Cp932, InvalidInputIsReportedOrKeptRaw) {
-    EXPECT_FALSE(cp932_to_utf8("\x82"));      // cut-off lead byte
+    EXPECT_FALSE(cp932_to_utf8("\x82"));     // cut-off lead byte
     EXPECT_FALSE(utf8_to_cp932("\xff\xfe")); // not UTF-8
     EXPECT_EQ(to_cp932_or_raw("\xff\xfe"), "\xff\xfe");
     EXPECT_EQ(to_utf8_or_raw("\x82"), "\x82");

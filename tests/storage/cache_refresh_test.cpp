@@ -4,7 +4,7 @@ namespace tovrel::test {
 namespace {
 
 class CacheRefreshTest : public StorageTest {
-protected:
+  protected:
     void SetUp() override { storage.base_folder = cache.path(); }
     std::filesystem::path copy() const { return cache / "data.arc"; }
     TempDir cache;
@@ -13,7 +13,8 @@ protected:
 TEST_F(CacheRefreshTest, CopiesNewThenUpdatedArchivesOnly) {
     auto source = pack("data", {{"a.png", "v1"}});
     refresh_cached_archive(storage, "data");
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"[data]が新規に作成されました。キャッシュします"});
+    EXPECT_EQ(box_texts(),
+              std::vector<std::string>{"[data]が新規に作成されました。キャッシュします"});
     EXPECT_EQ(read_file(copy()), read_file(source));
     EXPECT_EQ(platform.boxes()[0].kind, BoxKind::Information);
 
@@ -44,8 +45,8 @@ TEST_F(CacheRefreshTest, DiscardFlagRemovesTheCopyFirst) {
 TEST_F(CacheRefreshTest, MissingSourceDeletesTheCopyAfterTwentyOneTries) {
     cache.write("data.arc", "stale");
     refresh_cached_archive(storage, "data");
-    EXPECT_EQ(box_texts(),
-              std::vector<std::string>{"[data]のオリジナルファイルが開けません。キャッシュを消去します"});
+    EXPECT_EQ(box_texts(), std::vector<std::string>{
+                               "[data]のオリジナルファイルが開けません。キャッシュを消去します"});
     EXPECT_FALSE(std::filesystem::exists(copy()));
     EXPECT_EQ(platform.now_ms(), 20u * 5u) << "twenty pauses of 5 ms between the tries";
 }

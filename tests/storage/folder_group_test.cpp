@@ -5,7 +5,7 @@ namespace tovrel::test {
 namespace {
 
 class FolderGroupTest : public StorageTest {
-protected:
+  protected:
     std::vector<std::string> indexed_names(size_t group = 0) {
         std::vector<std::string> names;
         for (const FolderEntry& e : storage.groups.at(group)->index.entries) {

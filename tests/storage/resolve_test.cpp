@@ -4,7 +4,7 @@ namespace tovrel::test {
 namespace {
 
 class ResolveTest : public StorageTest {
-protected:
+  protected:
     void SetUp() override {
         storage.base_folder = cache.path();
         pack("data", {{"bg.png", "archived bg"}, {"se.wav", "archived se"}});
@@ -42,9 +42,9 @@ TEST_F(ResolveTest, NamesWithFoldersAreOnlyLooseFilesInTheBaseFolder) {
 TEST_F(ResolveTest, NamesCannotLeaveTheBaseFolder) {
     dir.write("secret.png", "outside");
     std::string up = "..\\" + dir.path().filename().string() + "\\secret.png";
-    for (const std::string& name : {up, std::string("\\etc\\passwd"), std::string("a\\\\b.png"),
-                                     std::string(".\\bg.png"), std::string("C:\\x.png"),
-                                     std::string("a/b.png")}) {
+    for (const std::string& name :
+         {up, std::string("\\etc\\passwd"), std::string("a\\\\b.png"), std::string(".\\bg.png"),
+          std::string("C:\\x.png"), std::string("a/b.png")}) {
         EXPECT_FALSE(resource_exists(storage, name)) << name;
     }
 }

@@ -29,8 +29,7 @@ TEST(Scramble, WordBlocksMatchTheByteStreamAtAnyAlignment) {
             std::vector<uint8_t> data = original;
             scramble_code(data.data() + misalign, length);
             for (size_t j = 0; j < length; ++j) {
-                ASSERT_EQ(data[misalign + j],
-                          original[misalign + j] ^ key_byte(kCodeKeyTable, j))
+                ASSERT_EQ(data[misalign + j], original[misalign + j] ^ key_byte(kCodeKeyTable, j))
                     << "length " << length << " byte " << j;
             }
             for (size_t j = 0; j < misalign; ++j) {

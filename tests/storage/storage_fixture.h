@@ -14,7 +14,7 @@
 namespace tovrel::test {
 
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     // Writes game/<group>.arc holding the given files (name -> bytes).
     std::filesystem::path pack(const std::string& group,
                                const std::map<std::string, std::string>& files, int version = 2,

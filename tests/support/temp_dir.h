@@ -8,7 +8,7 @@
 namespace tovrel::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     // Writes a file below the folder, creating the folders on the way.
     std::filesystem::path write(std::string_view relative, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

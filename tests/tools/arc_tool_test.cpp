@@ -11,7 +11,9 @@ namespace tovrel::test {
 namespace {
 namespace fs = std::filesystem;
 
-ToolResult arc(const std::vector<std::string>& args) { return run_tool(TOVREL_ARC, args); }
+ToolResult arc(const std::vector<std::string>& args) {
+    return run_tool(TOVREL_ARC, args);
+}
 
 std::map<std::string, std::string> tree(const fs::path& root) {
     std::map<std::string, std::string> files;
@@ -43,8 +45,7 @@ TEST(ArcTool, PackListExtractRestoresTheTree) {
         ToolResult listed = arc({"list", out.string()});
         ASSERT_EQ(listed.status, 0) << listed.err;
         EXPECT_NE(listed.out.find(hex_key("theme.ogg")), std::string::npos);
-        EXPECT_NE(listed.out.find("      70000 bgm\\Theme.ogg\n"), std::string::npos)
-            << listed.out;
+        EXPECT_NE(listed.out.find("      70000 bgm\\Theme.ogg\n"), std::string::npos) << listed.out;
         EXPECT_NE(listed.out.find("bgm\\タイトル.wav"), std::string::npos);
 
         fs::path back = work / (std::string("back") + version);

@@ -20,11 +20,10 @@ using namespace tovrel;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tovrel-arc pack [--v1|--v2] OUT.arc DIR\n"
-    "       tovrel-arc list ARCHIVE.arc\n"
-    "       tovrel-arc extract ARCHIVE.arc DIR\n"
-    "       tovrel-arc hash NAME...\n";
+constexpr const char* kUsage = "usage: tovrel-arc pack [--v1|--v2] OUT.arc DIR\n"
+                               "       tovrel-arc list ARCHIVE.arc\n"
+                               "       tovrel-arc extract ARCHIVE.arc DIR\n"
+                               "       tovrel-arc hash NAME...\n";
 
 int usage() {
     std::fputs(kUsage, stderr);

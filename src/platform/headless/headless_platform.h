@@ -13,7 +13,7 @@
 namespace tovrel {
 
 class HeadlessPlatform final : public Platform {
-public:
+  public:
     struct BoxRecord {
         BoxKind kind;
         std::string caption;
@@ -35,7 +35,7 @@ public:
     uint64_t now_ms() override { return clock_ms_; }
     void sleep_ms(uint32_t ms) override { clock_ms_ += ms; }
 
-private:
+  private:
     std::FILE* log_;
     std::deque<BoxAnswer> answers_;
     std::vector<BoxRecord> boxes_;
