@@ -1,0 +1,60 @@
+// The interpreter's working state for one turn of one thread, shared by the
+// dispatch loop and its out-of-line instruction handlers.
+#pragma once
+
+#include "vm/vm.h"
+
+#include <cstdint>
+
+namespace tovrel {
+
+struct InterpState {
+    InterpState(Vm& v, ScriptThread& th) : vm(v), t(th) {}
+
+    Vm& vm;
+    ScriptThread& t;
+
+    // The running frame, cached; load() refreshes it after frames change.
+    ScriptObject* object = nullptr;
+    uint8_t* code = nullptr;
+    uint32_t size = 0;
+    // The instruction; handlers leave here where the frame continues.
+    uint32_t pc = 0;
+    uint32_t next = 0;  // the byte after the instruction's operands
+    uint32_t start = 0; // the instruction, for messages
+    uint32_t top = 0;   // first free stack entry
+    uint32_t floor = 0; // entries below belong to the caller
+    Yield yield = Yield::None;
+    // Set by handlers that pushed or popped frames (they store the frames themselves).
+    bool frames_changed = false;
+
+    Frame& frame() { return t.frames.back(); }
+    Value* stack() { return t.stack.data(); }
+
+    // Takes the running frame's position and stack into the cache.
+    void load();
+    // Writes the cache back: the frame continues at pos.
+    void store(uint32_t pos);
+
+    // Room for extra more entries above the top.
+    void reserve(uint32_t extra);
+    void push(const Value& v) {
+        reserve(1);
+        t.stack[top++] = v;
+    }
+    void pop() { release(t.stack[--top]); }
+    // A malformed stream: reported, then the thread ends.
+    void fault(const char* what);
+    // At least n entries above the floor, else a fault.
+    bool need(uint32_t n) {
+        if (top - floor >= n) {
+            return true;
+        }
+        fault("the stack holds fewer values than the instruction takes");
+        return false;
+    }
+    // A jump target relative to next; false (after a fault) when outside the code.
+    bool jump_target(int32_t rel, uint32_t base, uint32_t& target);
+};
+
+} // namespace tovrel

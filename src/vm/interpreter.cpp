@@ -1,0 +1,543 @@
+#include "vm/interpreter.h"
+
+#include "base/le.h"
+#include "base/text_format.h"
+#include "vm/interp_ops.h"
+#include "vm/opcodes.h"
+
+#include <array>
+#include <cmath>
+
+namespace tovrel {
+namespace {
+
+constexpr uint8_t kInvalid = 0xFF;
+constexpr size_t kOpcodeSpan = 0x851;
+
+// The fixed operand bytes of every opcode, kInvalid for codes outside the set.
+constexpr std::array<uint8_t, kOpcodeSpan> make_operand_sizes() {
+    std::array<uint8_t, kOpcodeSpan> sizes{};
+    for (uint8_t& s : sizes) {
+        s = kInvalid;
+    }
+    for (const OpcodeInfo& info : kOpcodes) {
+        sizes[info.code] = static_cast<uint8_t>(fixed_operand_size(info.layout));
+    }
+    return sizes;
+}
+constexpr auto kOperandSizes = make_operand_sizes();
+
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t wrap_mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Replaces a stack entry by a plain integer temporary.
+inline void set_int(Value& v, int32_t i) {
+    if (is_record_kind(v.kind)) {
+        release(v);
+    }
+    v.hash = 0;
+    v.kind = ValueKind::Int;
+    v.storage = StorageClass::Local;
+    v.i = i;
+}
+
+inline void set_float(Value& v, float f) {
+    if (is_record_kind(v.kind)) {
+        release(v);
+    }
+    v.hash = 0;
+    v.kind = ValueKind::Float;
+    v.storage = StorageClass::Local;
+    v.f = f;
+}
+
+} // namespace
+
+int32_t script_int_div(int32_t a, int32_t b) {
+    if (b == 0) {
+        return wrap_mul(a, 10000);
+    }
+    if (b == -1) {
+        return wrap_sub(0, a); // the most negative integer stays as it is
+    }
+    return a / b;
+}
+
+int32_t script_int_mod(int32_t a, int32_t b) {
+    return b == 0 || b == -1 ? 0 : a % b;
+}
+
+Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
+    ScriptThread* outer = vm.current;
+    vm.current = &thread;
+    InterpState st(vm, thread);
+    uint64_t executed = 0;
+
+    while (st.yield == Yield::None) {
+        if (thread.frames.empty() || thread.ended) {
+            st.yield = Yield::Yielded;
+            break;
+        }
+        st.load();
+        if (st.object == nullptr) {
+            op_return(st);
+            continue;
+        }
+        // The hot loop keeps the frame's state in locals and hands it to the
+        // out-of-line handlers through st.
+        uint8_t* code = st.code;
+        uint32_t size = st.size;
+        uint32_t pc = st.pc;
+        uint32_t top = st.top;
+        uint32_t floor = st.floor;
+        Value* S = thread.stack.data();
+        bool reload = false;
+
+#define SYNC_OUT(next_pc)                                                                          \
+    do {                                                                                           \
+        st.pc = pc;                                                                                \
+        st.start = pc;                                                                             \
+        st.next = (next_pc);                                                                       \
+        st.top = top;                                                                              \
+        st.frames_changed = false;                                                                 \
+    } while (0)
+#define NEED(n)                                                                                    \
+    if (top - floor < (n)) {                                                                       \
+        SYNC_OUT(next);                                                                            \
+        st.fault("the stack holds fewer values than the instruction takes");                       \
+        reload = true;                                                                             \
+        break;                                                                                     \
+    }
+#define SLOW(call)                                                                                 \
+    {                                                                                              \
+        SYNC_OUT(next);                                                                            \
+        st.pc = next;                                                                              \
+        call;                                                                                      \
+        if (!st.frames_changed) {                                                                  \
+            st.store(st.pc);                                                                       \
+        }                                                                                          \
+        reload = true;                                                                             \
+        break;                                                                                     \
+    }
+#define JUMP(rel_operand)                                                                          \
+    {                                                                                              \
+        int64_t to = int64_t{next} + load_i32le(rel_operand);                                      \
+        if (to < 0 || to > size) {                                                                 \
+            SYNC_OUT(next);                                                                        \
+            st.fault("a jump leads outside the code");                                             \
+            reload = true;                                                                         \
+            break;                                                                                 \
+        }                                                                                          \
+        next = static_cast<uint32_t>(to);                                                          \
+    }
+
+        while (!reload) {
+            if (budget != 0 && executed++ >= budget) {
+                SYNC_OUT(pc);
+                st.store(pc);
+                st.yield = Yield::Budget;
+                reload = true;
+                break;
+            }
+            if (pc > size || size - pc < 2) {
+                SYNC_OUT(pc);
+                st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
+                reload = true;
+                break;
+            }
+            uint16_t op = load_u16le(code + pc);
+            uint8_t fixed = op < kOpcodeSpan ? kOperandSizes[op] : kInvalid;
+            if (fixed == kInvalid) {
+                SYNC_OUT(pc + 2);
+                st.store(pc + 2);
+                report(vm, sjis_format("コード[%04X]は定義されていません", op));
+                pc += 2;
+                if (st.yield != Yield::None) {
+                    reload = true;
+                }
+                continue;
+            }
+            if (size - pc - 2 < fixed) {
+                SYNC_OUT(pc);
+                st.fault("a truncated instruction");
+                reload = true;
+                break;
+            }
+            uint8_t* operand = code + pc + 2;
+            uint32_t next = pc + 2 + fixed;
+            if (top + 8 >= thread.stack.size()) {
+                st.top = top;
+                st.reserve(0);
+                S = thread.stack.data();
+            }
+
+            switch (static_cast<Opcode>(op)) {
+            case Opcode::Mul:
+                NEED(2);
+                set_int(S[top - 2], wrap_mul(int_operand(S[top - 2]), int_operand(S[top - 1])));
+                release(S[--top]);
+                break;
+            case Opcode::FMul:
+                NEED(2);
+                set_float(S[top - 2], float_operand(S[top - 2]) * float_operand(S[top - 1]));
+                release(S[--top]);
+                break;
+            case Opcode::Div:
+                NEED(2);
+                set_int(S[top - 2],
+                        script_int_div(int_operand(S[top - 2]), int_operand(S[top - 1])));
+                release(S[--top]);
+                break;
+            case Opcode::FDiv: {
+                NEED(2);
+                float d = float_operand(S[top - 1]);
+                set_float(S[top - 2], float_operand(S[top - 2]) / (d == 0.0f ? 0.00001f : d));
+                release(S[--top]);
+                break;
+            }
+            case Opcode::Mod:
+                NEED(2);
+                set_int(S[top - 2],
+                        script_int_mod(int_operand(S[top - 2]), int_operand(S[top - 1])));
+                release(S[--top]);
+                break;
+            case Opcode::Add:
+                NEED(2);
+                if (S[top - 2].kind == ValueKind::Int && S[top - 1].kind == ValueKind::Int) {
+                    S[top - 2].i = wrap_add(S[top - 2].i, S[top - 1].i);
+                    S[top - 2].hash = 0;
+                    S[top - 2].storage = StorageClass::Local;
+                    --top;
+                } else {
+                    set_int(S[top - 2], wrap_add(int_operand(S[top - 2]), int_operand(S[top - 1])));
+                    release(S[--top]);
+                }
+                break;
+            case Opcode::FAdd:
+                NEED(2);
+                set_float(S[top - 2], float_operand(S[top - 2]) + float_operand(S[top - 1]));
+                release(S[--top]);
+                break;
+            case Opcode::SAdd: {
+                NEED(2);
+                Value& u = S[top - 2];
+                Value& v = S[top - 1];
+                if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
+                    StringRecord* joined = concat_strings(u.s, v.s);
+                    release(u);
+                    u = string_value(joined);
+                } else {
+                    release(u);
+                    u = string_value(new_string(""));
+                }
+                release(S[--top]);
+                break;
+            }
+            case Opcode::Sub:
+                NEED(2);
+                set_int(S[top - 2], wrap_sub(int_operand(S[top - 2]), int_operand(S[top - 1])));
+                release(S[--top]);
+                break;
+            case Opcode::FSub:
+                NEED(2);
+                set_float(S[top - 2], float_operand(S[top - 2]) - float_operand(S[top - 1]));
+                release(S[--top]);
+                break;
+            case Opcode::Shr:
+                NEED(2);
+                set_int(S[top - 2], int_operand(S[top - 2]) >> (int_operand(S[top - 1]) & 31));
+                release(S[--top]);
+                break;
+            case Opcode::Shl:
+                NEED(2);
+                set_int(S[top - 2],
+                        static_cast<int32_t>(static_cast<uint32_t>(int_operand(S[top - 2]))
+                                             << (int_operand(S[top - 1]) & 31)));
+                release(S[--top]);
+                break;
+
+#define INT_COMPARE(name, expr, yes)                                                               \
+    case Opcode::name: {                                                                           \
+        NEED(2);                                                                                   \
+        int32_t a = int_operand(S[top - 2]);                                                       \
+        int32_t b = int_operand(S[top - 1]);                                                       \
+        set_int(S[top - 2], (expr) ? (yes) : 0);                                                   \
+        release(S[--top]);                                                                         \
+        break;                                                                                     \
+    }
+#define FLOAT_COMPARE(name, expr, yes)                                                             \
+    case Opcode::name: {                                                                           \
+        NEED(2);                                                                                   \
+        float a = float_operand(S[top - 2]);                                                       \
+        float b = float_operand(S[top - 1]);                                                       \
+        set_int(S[top - 2], (expr) ? (yes) : 0);                                                   \
+        release(S[--top]);                                                                         \
+        break;                                                                                     \
+    }
+#define STRING_COMPARE(name, test)                                                                 \
+    case Opcode::name: {                                                                           \
+        NEED(2);                                                                                   \
+        int c = S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String       \
+                    ? compare_strings(S[top - 2].s, S[top - 1].s)                                  \
+                    : 1;                                                                           \
+        bool same_kind =                                                                           \
+            S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;          \
+        set_int(S[top - 2], same_kind && (c test 0) ? 1 : 0);                                      \
+        release(S[--top]);                                                                         \
+        break;                                                                                     \
+    }
+#define ARRAY_COMPARE(name, want_same)                                                             \
+    case Opcode::name: {                                                                           \
+        NEED(2);                                                                                   \
+        bool same = is_array_kind(S[top - 2].kind) && S[top - 2].kind == S[top - 1].kind &&        \
+                    S[top - 2].a == S[top - 1].a;                                                  \
+        set_int(S[top - 2], same == (want_same) ? 1 : 0);                                          \
+        release(S[--top]);                                                                         \
+        break;                                                                                     \
+    }
+                INT_COMPARE(Le, a <= b, 1)
+                FLOAT_COMPARE(FLe, a <= b, 1)
+                STRING_COMPARE(SLe, <=)
+                INT_COMPARE(Lt, a < b, 1)
+                FLOAT_COMPARE(FLt, a < b, -1)
+                STRING_COMPARE(SLt, <)
+                INT_COMPARE(Ge, a >= b, -1)
+                FLOAT_COMPARE(FGe, a >= b, -1)
+                STRING_COMPARE(SGe, >=)
+                INT_COMPARE(Gt, a > b, 1)
+                FLOAT_COMPARE(FGt, a > b, 1)
+                STRING_COMPARE(SGt, >)
+                INT_COMPARE(Eq, a == b, 1)
+                FLOAT_COMPARE(FEq, a == b, 1)
+                STRING_COMPARE(SEq, ==)
+                ARRAY_COMPARE(IaEq, true)
+                ARRAY_COMPARE(FaEq, true)
+                ARRAY_COMPARE(SaEq, true)
+                INT_COMPARE(Ne, a != b, 1)
+                FLOAT_COMPARE(FNe, a != b, 1)
+            case Opcode::SNe: {
+                NEED(2);
+                bool strings =
+                    S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;
+                bool equal = strings && compare_strings(S[top - 2].s, S[top - 1].s) == 0;
+                set_int(S[top - 2], equal ? 0 : 1);
+                release(S[--top]);
+                break;
+            }
+                ARRAY_COMPARE(IaNe, false)
+                ARRAY_COMPARE(FaNe, false)
+                ARRAY_COMPARE(SaNe, false)
+                INT_COMPARE(Xor, true, a ^ b)
+                INT_COMPARE(LAnd, a != 0 && b != 0, 1)
+                INT_COMPARE(LOr, a != 0 || b != 0, 1)
+                INT_COMPARE(And, true, a & b)
+                INT_COMPARE(Or, true, a | b)
+#undef INT_COMPARE
+#undef FLOAT_COMPARE
+#undef STRING_COMPARE
+#undef ARRAY_COMPARE
+
+            case Opcode::LNot:
+                NEED(1);
+                set_int(S[top - 1], int_operand(S[top - 1]) == 0 ? 1 : 0);
+                break;
+            case Opcode::Nop:
+            case Opcode::Nop2:
+            case Opcode::Nop3:
+                break;
+            case Opcode::Not:
+                NEED(1);
+                set_int(S[top - 1], ~int_operand(S[top - 1]));
+                break;
+            case Opcode::Neg:
+                NEED(1);
+                set_int(S[top - 1], wrap_sub(0, int_operand(S[top - 1])));
+                break;
+            case Opcode::FNeg:
+                NEED(1);
+                set_float(S[top - 1], -float_operand(S[top - 1]));
+                break;
+
+            case Opcode::PushInt:
+                S[top] = int_value(load_i32le(operand));
+                ++top;
+                break;
+            case Opcode::PushFloat: {
+                Value v;
+                v.kind = ValueKind::Float;
+                v.i = load_i32le(operand);
+                S[top++] = v;
+                break;
+            }
+            case Opcode::PushStr: {
+                uint16_t len = load_u16le(operand);
+                if (size - next < len) {
+                    SYNC_OUT(next);
+                    st.fault("a truncated string");
+                    reload = true;
+                    break;
+                }
+                std::string_view bytes(reinterpret_cast<const char*>(operand + 2), len);
+                if (!bytes.empty() && bytes.back() == '\0') {
+                    bytes.remove_suffix(1);
+                }
+                S[top++] = string_value(new_string(bytes));
+                next += len;
+                break;
+            }
+            case Opcode::Pop:
+                NEED(1);
+                release(S[--top]);
+                break;
+            case Opcode::Jmp:
+                JUMP(operand);
+                break;
+            case Opcode::Jt:
+            case Opcode::Jf: {
+                NEED(1);
+                bool truth = is_true(S[top - 1]);
+                release(S[--top]);
+                if (truth == (op == static_cast<uint16_t>(Opcode::Jt))) {
+                    JUMP(operand);
+                }
+                break;
+            }
+            case Opcode::ToInt:
+                NEED(1);
+                if (S[top - 1].kind == ValueKind::Float) {
+                    set_int(S[top - 1], truncate_to_int(S[top - 1].f));
+                } else if (S[top - 1].kind != ValueKind::Int) {
+                    set_int(S[top - 1], 0);
+                }
+                break;
+            case Opcode::ToFloat:
+                NEED(1);
+                if (S[top - 1].kind != ValueKind::Float) {
+                    set_float(S[top - 1], float_operand(S[top - 1]));
+                }
+                break;
+
+            case Opcode::Load: {
+                uint16_t flags = load_u16le(operand);
+                // Plain integer locals take the direct path.
+                if (flags == ((static_cast<uint16_t>(StorageClass::Local) << 5))) {
+                    int64_t slot = int64_t{st.frame().local_base} +
+                                   static_cast<int16_t>(load_u16le(operand + 6));
+                    if (slot >= 0 && slot < top && S[slot].kind == ValueKind::Int) {
+                        S[top] = int_value(S[slot].i);
+                        ++top;
+                        break;
+                    }
+                }
+                SLOW(op_load(st, operand));
+            }
+            case Opcode::LoadElem:
+                SLOW(op_load_element(st, operand));
+
+            case Opcode::Call:
+            case Opcode::CallVoid:
+                SLOW(op_call(st, op == static_cast<uint16_t>(Opcode::Call), operand));
+            case Opcode::Ret:
+                SLOW(op_return(st));
+            case Opcode::Params:
+                SLOW(op_params(st, operand));
+            case Opcode::Locals:
+                SLOW(op_locals(st, operand));
+            case Opcode::Sys:
+            case Opcode::SysVoid:
+                SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
+            case Opcode::Switch:
+                SLOW(op_switch(st, operand));
+            case Opcode::CaseEq:
+            case Opcode::CaseGt:
+            case Opcode::CaseLt:
+            case Opcode::CaseLe:
+            case Opcode::CaseGe:
+                SLOW(op_case(st, op, operand));
+            case Opcode::JumpTable:
+                SLOW(op_jump_table(st, operand));
+            case Opcode::Line:
+                SLOW(op_line(st, operand));
+            case Opcode::TargetA:
+            case Opcode::TargetB:
+            case Opcode::TargetC:
+            case Opcode::TargetAll:
+            case Opcode::TargetClear:
+            case Opcode::SkipTarget:
+            case Opcode::CleanupTarget:
+                SLOW(op_event_target(st, op, operand));
+            case Opcode::Skip:
+                SLOW(op_skip(st));
+            case Opcode::Text:
+            case Opcode::TextEnd:
+            case Opcode::Control:
+                SLOW(op_text(st, op, operand));
+
+            default:
+                if (op >= 0x1B0 && op <= 0x260) {
+                    SLOW(op_assign(st, op, operand));
+                }
+                SLOW(op_element(st, op, operand));
+            }
+            if (!reload) {
+                pc = next;
+            }
+        }
+#undef SYNC_OUT
+#undef NEED
+#undef SLOW
+#undef JUMP
+    }
+    vm.current = outer;
+    return st.yield;
+}
+
+void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>& args) {
+    for (Value& v : thread.stack) {
+        release(v);
+    }
+    thread.frames.clear();
+    thread.ended = false;
+    uint32_t top = 0;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        thread.stack[top] = *it;
+        retain(thread.stack[top]);
+        ++top;
+    }
+    thread.stack[top++] = int_value(static_cast<int32_t>(args.size()));
+    Frame f;
+    f.pos = pos;
+    f.local_base = top;
+    f.stack_top = top;
+    thread.frames.push_back(f);
+}
+
+void push_value(ScriptThread& thread, const Value& v) {
+    Frame& f = thread.frames.back();
+    while (f.stack_top + 9 >= thread.stack.size()) {
+        thread.stack.resize(thread.stack.size() + 256);
+    }
+    thread.stack[f.stack_top++] = v;
+}
+
+void pop_value(ScriptThread& thread) {
+    Frame& f = thread.frames.back();
+    release(thread.stack[--f.stack_top]);
+}
+
+Value& top_value(ScriptThread& thread) {
+    return thread.stack[thread.frames.back().stack_top - 1];
+}
+
+uint32_t stack_top(const ScriptThread& thread) {
+    return thread.frames.empty() ? 0 : thread.frames.back().stack_top;
+}
+
+} // namespace tovrel

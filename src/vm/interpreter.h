@@ -1,0 +1,25 @@
+// Runs a script thread's instructions until it waits, yields or ends.
+#pragma once
+
+#include "vm/vm.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tovrel {
+
+// One turn of a thread. A budget above 0 ends the turn after that many
+// instructions (Yield::Budget), so that no caller can be held forever.
+Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget = 0);
+
+// Points the thread's outermost frame at pos with the arguments of a call
+// (argument 1 first) and their count below the frame's locals.
+void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>& args);
+
+// Stack primitives shared with the system calls. push takes over the value's reference.
+void push_value(ScriptThread& thread, const Value& v);
+void pop_value(ScriptThread& thread);
+Value& top_value(ScriptThread& thread);
+uint32_t stack_top(const ScriptThread& thread);
+
+} // namespace tovrel

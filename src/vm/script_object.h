@@ -1,0 +1,39 @@
+// Loaded compiled scripts, their read-mark records, and positions in their code.
+#pragma once
+
+#include "vm/tvo_format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovrel {
+
+// Which text positions of one script have been read; saved with the read marks.
+struct ReadMarkRecord {
+    std::string name; // the normalised script name
+    uint32_t count = 0;
+    std::vector<uint8_t> bitmap; // ceil(count / 8) + 16 bytes; bit i = mark i read
+};
+
+struct ScriptObject {
+    std::string name; // normalised: base name, ".TVO", upper case
+    uint32_t name_hash = 0;
+    uint64_t file_time = 0; // of the loose file, 0 when archived
+    std::vector<TvoFunction> functions;
+    std::vector<uint8_t> code;
+    uint32_t entry = kNoEntry;
+    uint32_t read_mark_count = 0;
+    ReadMarkRecord* read_marks = nullptr;
+};
+
+// A position in an object's code block; empty when there is no object.
+struct CodePos {
+    ScriptObject* object = nullptr;
+    uint32_t offset = 0;
+
+    bool empty() const { return object == nullptr; }
+    friend bool operator==(const CodePos&, const CodePos&) = default;
+};
+
+} // namespace tovrel

@@ -1,0 +1,63 @@
+// A cooperative script thread: its operand stack, call frames and threadglobal
+// variables.
+#pragma once
+
+#include "vm/script_object.h"
+#include "vm/variables.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tovrel {
+
+inline constexpr size_t kMaxFrames = 256;
+
+enum class ResultMode : uint8_t { Keep = 0, Drop = 1 };
+
+// Why a turn of the interpreter ended.
+enum class Yield : uint8_t {
+    None = 0,
+    Waiting = 1,
+    LoadRequested = 2,
+    Yielded = 4, // the thread yielded or changed state (its outermost level ended)
+    End = 5,
+    Budget = 6, // the instruction budget given to the turn ran out
+};
+
+struct Frame {
+    CodePos pos;
+    uint32_t local_base = 0;
+    uint32_t stack_top = 0;
+    ResultMode result_mode = ResultMode::Keep;
+    int16_t line = 0;
+    std::array<CodePos, 3> event_targets{}; // A, B, C
+    CodePos skip_target;
+    CodePos cleanup_target;
+    uint32_t wait_deadline = 0;
+    uint32_t wait_frames = 0;
+    bool read_marks_looked_up = false;
+    ReadMarkRecord* read_marks = nullptr;
+};
+
+struct ScriptThread {
+    ScriptThread() : stack(256) { frames.reserve(kMaxFrames); }
+    ScriptThread(const ScriptThread&) = delete;
+    ScriptThread& operator=(const ScriptThread&) = delete;
+    // Slots at and above the top always hold released integers, so releasing
+    // every slot frees exactly what the stack owns.
+    ~ScriptThread() {
+        for (Value& v : stack) {
+            release(v);
+        }
+    }
+
+    int32_t id = 0;
+    std::vector<Value> stack; // its size is the capacity
+    std::vector<Frame> frames;
+    VariableTable thread_globals;
+    std::array<bool, 3> pending_events{}; // A, B, C signalled, no target taken yet
+    bool ended = false;
+};
+
+} // namespace tovrel

@@ -1,0 +1,52 @@
+// System calls found by the hash of "$" + name + "@TOVREL".
+#pragma once
+
+#include "vm/script_thread.h"
+#include "vm/value.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+namespace tovrel {
+
+struct Vm;
+
+enum class SyscallResult {
+    Done,       // pushed exactly one result
+    Wait,       // must run again on the thread's next turn; pushed nothing
+    Transferred // a control-transfer call that arranged the stack itself
+};
+
+// One running call: argument k (1-based) is the k-th entry below the top.
+struct SyscallArgs {
+    Vm& vm;
+    ScriptThread& thread;
+    int32_t count;
+    bool expression; // the caller keeps the result
+    uint32_t base;   // stack index of the lowest argument
+    Yield* yield;    // set to end the thread's turn with that code
+
+    Value& arg(int32_t k) const;
+    void push(const Value& v) const; // takes over v's reference
+    void push_int(int32_t i) const;
+};
+
+using SyscallHandler = SyscallResult (*)(const SyscallArgs& call);
+
+struct SyscallEntry {
+    std::string_view name;
+    SyscallHandler handler;
+    // Takes over the stack handling: the dispatcher leaves the stack as it is.
+    bool control_transfer = false;
+};
+
+struct SyscallTable {
+    std::unordered_map<uint32_t, SyscallEntry> entries;
+};
+
+void register_syscall(SyscallTable& table, std::string_view name, SyscallHandler handler,
+                      bool control_transfer = false);
+const SyscallEntry* find_syscall(const SyscallTable& table, uint32_t hash);
+
+} // namespace tovrel

@@ -1,0 +1,68 @@
+// The state of the script machine: loaded scripts, variables, threads and the
+// hooks through which the rest of the runtime takes part.
+#pragma once
+
+#include "platform/message_boxes.h"
+#include "storage/storage.h"
+#include "vm/script_object.h"
+#include "vm/script_thread.h"
+#include "vm/syscall_table.h"
+#include "vm/variables.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrel {
+
+// What the message window does with the text instructions.
+enum class TextStep { Done, Again };
+
+struct VmHooks {
+    // Script errors; the reporter decides whether and how they are shown.
+    std::function<void(Vm&, std::string_view message)> report;
+    std::function<TextStep(Vm&, ScriptThread&, std::string_view text)> text;
+    std::function<TextStep(Vm&, ScriptThread&)> text_end;
+    std::function<TextStep(Vm&, ScriptThread&, std::string_view code)> control;
+    // Every executed line instruction (the debugger link).
+    std::function<void(Vm&, ScriptThread&)> line;
+};
+
+struct ResolvedCall {
+    uint32_t hash;
+    CodePos pos;
+};
+
+struct Vm {
+    Vm(Storage& s, MessageBoxes& b) : storage(s), boxes(b) {}
+    Vm(const Vm&) = delete;
+    Vm& operator=(const Vm&) = delete;
+
+    Storage& storage;
+    MessageBoxes& boxes;
+    VmHooks hooks;
+    SyscallTable syscalls;
+
+    std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
+    std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first
+    // Call-site caches hold 1 + an index into this table.
+    std::vector<ResolvedCall> resolved_calls;
+
+    VariableTable eternals;
+    VariableTable globals;
+
+    std::vector<std::unique_ptr<ScriptThread>> threads;
+    ScriptThread* current = nullptr;
+
+    bool already_read = false;
+    bool init_phase = false;
+    // Set once a report must be shown whatever the mode (a function lookup failed).
+    bool forced_reporting = false;
+};
+
+// Sends a script error to the reporter.
+void report(Vm& vm, std::string_view message);
+
+} // namespace tovrel
