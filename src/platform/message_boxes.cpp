@@ -48,3 +48,16 @@ void fail_fatal(MessageBoxes& boxes, std::string_view text, int exit_code) {
 }
 
 } // namespace tovrel
+
+namespace tovrel {
+
+void fail_out_of_memory(MessageBoxes& boxes) {
+    if (boxes.before_screen_handoff) {
+        boxes.before_screen_handoff();
+    }
+    boxes.platform.message_box(BoxKind::Error, "malloc",
+                               "メモリ容量が不足しています。処理を中断します。");
+    boxes.platform.exit_process(-1);
+}
+
+} // namespace tovrel

@@ -31,5 +31,7 @@ bool ask_question(MessageBoxes& boxes, std::string_view text);
 void show_retry(MessageBoxes& boxes, std::string_view text);
 // An error box, then the end of the program with the given exit code.
 [[noreturn]] void fail_fatal(MessageBoxes& boxes, std::string_view text, int exit_code);
+// Memory could not be had: the "malloc" box, then exit code -1.
+[[noreturn]] void fail_out_of_memory(MessageBoxes& boxes);
 
 } // namespace tovrel

@@ -11,21 +11,24 @@
 namespace tovrel {
 namespace {
 
-constexpr uint8_t kInvalid = 0xFF;
 constexpr size_t kOpcodeSpan = 0x851;
 
-// The fixed operand bytes of every opcode, kInvalid for codes outside the set.
-constexpr std::array<uint8_t, kOpcodeSpan> make_operand_sizes() {
-    std::array<uint8_t, kOpcodeSpan> sizes{};
-    for (uint8_t& s : sizes) {
-        s = kInvalid;
+// Per opcode: its dense index for the dispatch switch and its fixed operand
+// bytes; codes outside the set have the index Count.
+struct Decoded {
+    OpIndex index = OpIndex::Count;
+    uint8_t operand_bytes = 0;
+};
+
+constexpr std::array<Decoded, kOpcodeSpan> make_decode_table() {
+    std::array<Decoded, kOpcodeSpan> table{};
+    for (size_t i = 0; i < std::size(kOpcodes); ++i) {
+        table[kOpcodes[i].code] = {static_cast<OpIndex>(i),
+                                   static_cast<uint8_t>(fixed_operand_size(kOpcodes[i].layout))};
     }
-    for (const OpcodeInfo& info : kOpcodes) {
-        sizes[info.code] = static_cast<uint8_t>(fixed_operand_size(info.layout));
-    }
-    return sizes;
+    return table;
 }
-constexpr auto kOperandSizes = make_operand_sizes();
+constexpr auto kDecode = make_decode_table();
 
 int32_t wrap_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -46,6 +49,22 @@ inline void set_int(Value& v, int32_t i) {
     v.kind = ValueKind::Int;
     v.storage = StorageClass::Local;
     v.i = i;
+}
+
+constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
+constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
+
+int32_t step_increment(int32_t v, IncMode mode) {
+    switch (mode) {
+    case IncMode::PreInc:
+    case IncMode::PostInc:
+        return wrap_add(v, 1);
+    case IncMode::PreDec:
+    case IncMode::PostDec:
+        return wrap_sub(v, 1);
+    default:
+        return v;
+    }
 }
 
 inline void set_float(Value& v, float f) {
@@ -78,7 +97,8 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
     ScriptThread* outer = vm.current;
     vm.current = &thread;
     InterpState st(vm, thread);
-    uint64_t executed = 0;
+    // Counts down; a budget of 0 is as good as none.
+    uint64_t remaining = budget == 0 ? UINT64_MAX : budget;
 
     while (st.yield == Yield::None) {
         if (thread.frames.empty() || thread.ended) {
@@ -98,7 +118,8 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         uint32_t top = st.top;
         uint32_t floor = st.floor;
         Value* S = thread.stack.data();
-        bool reload = false;
+        uint32_t local_base = st.frame().local_base;
+        auto stack_room = static_cast<uint32_t>(thread.stack.size() - 8);
 
 #define SYNC_OUT(next_pc)                                                                          \
     do {                                                                                           \
@@ -112,8 +133,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
     if (top - floor < (n)) {                                                                       \
         SYNC_OUT(next);                                                                            \
         st.fault("the stack holds fewer values than the instruction takes");                       \
-        reload = true;                                                                             \
-        break;                                                                                     \
+        goto reload_frame;                                                                         \
     }
 #define SLOW(call)                                                                                 \
     {                                                                                              \
@@ -123,8 +143,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         if (!st.frames_changed) {                                                                  \
             st.store(st.pc);                                                                       \
         }                                                                                          \
-        reload = true;                                                                             \
-        break;                                                                                     \
+        goto reload_frame;                                                                         \
     }
 #define JUMP(rel_operand)                                                                          \
     {                                                                                              \
@@ -132,83 +151,81 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         if (to < 0 || to > size) {                                                                 \
             SYNC_OUT(next);                                                                        \
             st.fault("a jump leads outside the code");                                             \
-            reload = true;                                                                         \
-            break;                                                                                 \
+            goto reload_frame;                                                                     \
         }                                                                                          \
         next = static_cast<uint32_t>(to);                                                          \
     }
 
-        while (!reload) {
-            if (budget != 0 && executed++ >= budget) {
+        for (;;) {
+            if (--remaining == 0) {
                 SYNC_OUT(pc);
                 st.store(pc);
                 st.yield = Yield::Budget;
-                reload = true;
-                break;
+                goto reload_frame;
             }
-            if (pc > size || size - pc < 2) {
+            if (uint64_t{pc} + 2 > size) {
                 SYNC_OUT(pc);
                 st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
-                reload = true;
-                break;
+                goto reload_frame;
             }
             uint16_t op = load_u16le(code + pc);
-            uint8_t fixed = op < kOpcodeSpan ? kOperandSizes[op] : kInvalid;
-            if (fixed == kInvalid) {
+            Decoded decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
+            uint8_t fixed = decoded.operand_bytes;
+            if (decoded.index == OpIndex::Count) {
                 SYNC_OUT(pc + 2);
                 st.store(pc + 2);
                 report(vm, sjis_format("コード[%04X]は定義されていません", op));
                 pc += 2;
                 if (st.yield != Yield::None) {
-                    reload = true;
+                    goto reload_frame;
                 }
                 continue;
             }
-            if (size - pc - 2 < fixed) {
+            if (uint64_t{pc} + 2 + fixed > size) {
                 SYNC_OUT(pc);
                 st.fault("a truncated instruction");
-                reload = true;
-                break;
+                goto reload_frame;
             }
             uint8_t* operand = code + pc + 2;
             uint32_t next = pc + 2 + fixed;
-            if (top + 8 >= thread.stack.size()) {
+            if (top >= stack_room) {
                 st.top = top;
                 st.reserve(0);
                 S = thread.stack.data();
+                stack_room = static_cast<uint32_t>(thread.stack.size() - 8);
             }
 
-            switch (static_cast<Opcode>(op)) {
-            case Opcode::Mul:
+            switch (decoded.index) {
+            case OpIndex::Mul:
                 NEED(2);
                 set_int(S[top - 2], wrap_mul(int_operand(S[top - 2]), int_operand(S[top - 1])));
                 release(S[--top]);
                 break;
-            case Opcode::FMul:
+            case OpIndex::FMul:
                 NEED(2);
                 set_float(S[top - 2], float_operand(S[top - 2]) * float_operand(S[top - 1]));
                 release(S[--top]);
                 break;
-            case Opcode::Div:
+            case OpIndex::Div:
                 NEED(2);
                 set_int(S[top - 2],
                         script_int_div(int_operand(S[top - 2]), int_operand(S[top - 1])));
                 release(S[--top]);
                 break;
-            case Opcode::FDiv: {
+            case OpIndex::FDiv: {
                 NEED(2);
                 float d = float_operand(S[top - 1]);
                 set_float(S[top - 2], float_operand(S[top - 2]) / (d == 0.0f ? 0.00001f : d));
                 release(S[--top]);
                 break;
             }
-            case Opcode::Mod:
+            case OpIndex::Mod:
                 NEED(2);
                 set_int(S[top - 2],
                         script_int_mod(int_operand(S[top - 2]), int_operand(S[top - 1])));
                 release(S[--top]);
                 break;
-            case Opcode::Add:
+            case OpIndex::Add:
                 NEED(2);
                 if (S[top - 2].kind == ValueKind::Int && S[top - 1].kind == ValueKind::Int) {
                     S[top - 2].i = wrap_add(S[top - 2].i, S[top - 1].i);
@@ -220,12 +237,12 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                     release(S[--top]);
                 }
                 break;
-            case Opcode::FAdd:
+            case OpIndex::FAdd:
                 NEED(2);
                 set_float(S[top - 2], float_operand(S[top - 2]) + float_operand(S[top - 1]));
                 release(S[--top]);
                 break;
-            case Opcode::SAdd: {
+            case OpIndex::SAdd: {
                 NEED(2);
                 Value& u = S[top - 2];
                 Value& v = S[top - 1];
@@ -240,22 +257,22 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 release(S[--top]);
                 break;
             }
-            case Opcode::Sub:
+            case OpIndex::Sub:
                 NEED(2);
                 set_int(S[top - 2], wrap_sub(int_operand(S[top - 2]), int_operand(S[top - 1])));
                 release(S[--top]);
                 break;
-            case Opcode::FSub:
+            case OpIndex::FSub:
                 NEED(2);
                 set_float(S[top - 2], float_operand(S[top - 2]) - float_operand(S[top - 1]));
                 release(S[--top]);
                 break;
-            case Opcode::Shr:
+            case OpIndex::Shr:
                 NEED(2);
                 set_int(S[top - 2], int_operand(S[top - 2]) >> (int_operand(S[top - 1]) & 31));
                 release(S[--top]);
                 break;
-            case Opcode::Shl:
+            case OpIndex::Shl:
                 NEED(2);
                 set_int(S[top - 2],
                         static_cast<int32_t>(static_cast<uint32_t>(int_operand(S[top - 2]))
@@ -264,7 +281,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 break;
 
 #define INT_COMPARE(name, expr, yes)                                                               \
-    case Opcode::name: {                                                                           \
+    case OpIndex::name: {                                                                          \
         NEED(2);                                                                                   \
         int32_t a = int_operand(S[top - 2]);                                                       \
         int32_t b = int_operand(S[top - 1]);                                                       \
@@ -273,7 +290,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         break;                                                                                     \
     }
 #define FLOAT_COMPARE(name, expr, yes)                                                             \
-    case Opcode::name: {                                                                           \
+    case OpIndex::name: {                                                                          \
         NEED(2);                                                                                   \
         float a = float_operand(S[top - 2]);                                                       \
         float b = float_operand(S[top - 1]);                                                       \
@@ -282,7 +299,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         break;                                                                                     \
     }
 #define STRING_COMPARE(name, test)                                                                 \
-    case Opcode::name: {                                                                           \
+    case OpIndex::name: {                                                                          \
         NEED(2);                                                                                   \
         int c = S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String       \
                     ? compare_strings(S[top - 2].s, S[top - 1].s)                                  \
@@ -294,7 +311,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
         break;                                                                                     \
     }
 #define ARRAY_COMPARE(name, want_same)                                                             \
-    case Opcode::name: {                                                                           \
+    case OpIndex::name: {                                                                          \
         NEED(2);                                                                                   \
         bool same = is_array_kind(S[top - 2].kind) && S[top - 2].kind == S[top - 1].kind &&        \
                     S[top - 2].a == S[top - 1].a;                                                  \
@@ -322,7 +339,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 ARRAY_COMPARE(SaEq, true)
                 INT_COMPARE(Ne, a != b, 1)
                 FLOAT_COMPARE(FNe, a != b, 1)
-            case Opcode::SNe: {
+            case OpIndex::SNe: {
                 NEED(2);
                 bool strings =
                     S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;
@@ -344,45 +361,44 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
 #undef STRING_COMPARE
 #undef ARRAY_COMPARE
 
-            case Opcode::LNot:
+            case OpIndex::LNot:
                 NEED(1);
                 set_int(S[top - 1], int_operand(S[top - 1]) == 0 ? 1 : 0);
                 break;
-            case Opcode::Nop:
-            case Opcode::Nop2:
-            case Opcode::Nop3:
+            case OpIndex::Nop:
+            case OpIndex::Nop2:
+            case OpIndex::Nop3:
                 break;
-            case Opcode::Not:
+            case OpIndex::Not:
                 NEED(1);
                 set_int(S[top - 1], ~int_operand(S[top - 1]));
                 break;
-            case Opcode::Neg:
+            case OpIndex::Neg:
                 NEED(1);
                 set_int(S[top - 1], wrap_sub(0, int_operand(S[top - 1])));
                 break;
-            case Opcode::FNeg:
+            case OpIndex::FNeg:
                 NEED(1);
                 set_float(S[top - 1], -float_operand(S[top - 1]));
                 break;
 
-            case Opcode::PushInt:
+            case OpIndex::PushInt:
                 S[top] = int_value(load_i32le(operand));
                 ++top;
                 break;
-            case Opcode::PushFloat: {
+            case OpIndex::PushFloat: {
                 Value v;
                 v.kind = ValueKind::Float;
                 v.i = load_i32le(operand);
                 S[top++] = v;
                 break;
             }
-            case Opcode::PushStr: {
+            case OpIndex::PushStr: {
                 uint16_t len = load_u16le(operand);
                 if (size - next < len) {
                     SYNC_OUT(next);
                     st.fault("a truncated string");
-                    reload = true;
-                    break;
+                    goto reload_frame;
                 }
                 std::string_view bytes(reinterpret_cast<const char*>(operand + 2), len);
                 if (!bytes.empty() && bytes.back() == '\0') {
@@ -392,15 +408,15 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 next += len;
                 break;
             }
-            case Opcode::Pop:
+            case OpIndex::Pop:
                 NEED(1);
                 release(S[--top]);
                 break;
-            case Opcode::Jmp:
+            case OpIndex::Jmp:
                 JUMP(operand);
                 break;
-            case Opcode::Jt:
-            case Opcode::Jf: {
+            case OpIndex::Jt:
+            case OpIndex::Jf: {
                 NEED(1);
                 bool truth = is_true(S[top - 1]);
                 release(S[--top]);
@@ -409,7 +425,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 }
                 break;
             }
-            case Opcode::ToInt:
+            case OpIndex::ToInt:
                 NEED(1);
                 if (S[top - 1].kind == ValueKind::Float) {
                     set_int(S[top - 1], truncate_to_int(S[top - 1].f));
@@ -417,68 +433,125 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                     set_int(S[top - 1], 0);
                 }
                 break;
-            case Opcode::ToFloat:
+            case OpIndex::ToFloat:
                 NEED(1);
                 if (S[top - 1].kind != ValueKind::Float) {
                     set_float(S[top - 1], float_operand(S[top - 1]));
                 }
                 break;
 
-            case Opcode::Load: {
+            case OpIndex::Load: {
                 uint16_t flags = load_u16le(operand);
-                // Plain integer locals take the direct path.
-                if (flags == ((static_cast<uint16_t>(StorageClass::Local) << 5))) {
-                    int64_t slot = int64_t{st.frame().local_base} +
-                                   static_cast<int16_t>(load_u16le(operand + 6));
+                // Integer locals and hinted integer globals without a unary
+                // operator take the direct path.
+                if ((flags & ~7u) == kLocalIntFlags && (flags & 7u) <= 4) {
+                    int64_t slot =
+                        int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
                     if (slot >= 0 && slot < top && S[slot].kind == ValueKind::Int) {
-                        S[top] = int_value(S[slot].i);
+                        int32_t& cell = S[slot].i;
+                        int32_t before = cell;
+                        cell = step_increment(cell, static_cast<IncMode>(flags & 7u));
+                        bool post = (flags & 7u) >= 3;
+                        S[top] = int_value(post ? before : cell);
+                        ++top;
+                        break;
+                    }
+                } else if (flags == kGlobalIntFlags) {
+                    Value* v = vm.globals.at_hint(load_u32le(operand + 2),
+                                                  static_cast<int16_t>(load_u16le(operand + 6)));
+                    if (v && v->kind == ValueKind::Int) {
+                        S[top] = int_value(v->i);
                         ++top;
                         break;
                     }
                 }
                 SLOW(op_load(st, operand));
             }
-            case Opcode::LoadElem:
+            case OpIndex::LoadElem:
                 SLOW(op_load_element(st, operand));
 
-            case Opcode::Call:
-            case Opcode::CallVoid:
+            case OpIndex::Call:
+            case OpIndex::CallVoid:
                 SLOW(op_call(st, op == static_cast<uint16_t>(Opcode::Call), operand));
-            case Opcode::Ret:
+            case OpIndex::Ret:
                 SLOW(op_return(st));
-            case Opcode::Params:
+            case OpIndex::Params:
                 SLOW(op_params(st, operand));
-            case Opcode::Locals:
+            case OpIndex::Locals:
                 SLOW(op_locals(st, operand));
-            case Opcode::Sys:
-            case Opcode::SysVoid:
+            case OpIndex::Sys:
+            case OpIndex::SysVoid:
                 SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
-            case Opcode::Switch:
+            case OpIndex::Switch:
                 SLOW(op_switch(st, operand));
-            case Opcode::CaseEq:
-            case Opcode::CaseGt:
-            case Opcode::CaseLt:
-            case Opcode::CaseLe:
-            case Opcode::CaseGe:
+            case OpIndex::CaseEq:
+            case OpIndex::CaseGt:
+            case OpIndex::CaseLt:
+            case OpIndex::CaseLe:
+            case OpIndex::CaseGe:
                 SLOW(op_case(st, op, operand));
-            case Opcode::JumpTable:
+            case OpIndex::JumpTable:
                 SLOW(op_jump_table(st, operand));
-            case Opcode::Line:
+            case OpIndex::Line:
                 SLOW(op_line(st, operand));
-            case Opcode::TargetA:
-            case Opcode::TargetB:
-            case Opcode::TargetC:
-            case Opcode::TargetAll:
-            case Opcode::TargetClear:
-            case Opcode::SkipTarget:
-            case Opcode::CleanupTarget:
+            case OpIndex::TargetA:
+            case OpIndex::TargetB:
+            case OpIndex::TargetC:
+            case OpIndex::TargetAll:
+            case OpIndex::TargetClear:
+            case OpIndex::SkipTarget:
+            case OpIndex::CleanupTarget:
                 SLOW(op_event_target(st, op, operand));
-            case Opcode::Skip:
+            case OpIndex::Skip:
                 SLOW(op_skip(st));
-            case Opcode::Text:
-            case Opcode::TextEnd:
-            case Opcode::Control:
+            case OpIndex::Text:
+            case OpIndex::TextEnd:
+            case OpIndex::Control:
                 SLOW(op_text(st, op, operand));
+
+            case OpIndex::SetIPop:
+            case OpIndex::AddSet:
+            case OpIndex::AddSetPop:
+            case OpIndex::SubSet:
+            case OpIndex::SubSetPop: {
+                // Integer values into integer locals or hinted globals directly.
+                uint16_t flags = load_u16le(operand);
+                Value* v = nullptr;
+                if (flags == kLocalIntFlags) {
+                    int64_t slot =
+                        int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
+                    if (slot >= 0 && slot < top) {
+                        v = &S[slot];
+                    }
+                } else if (flags == kGlobalIntFlags) {
+                    v = vm.globals.at_hint(load_u32le(operand + 2),
+                                           static_cast<int16_t>(load_u16le(operand + 6)));
+                }
+                if (v && v->kind == ValueKind::Int && top - floor >= 1 &&
+                    S[top - 1].kind == ValueKind::Int && v != &S[top - 1]) {
+                    int32_t t = S[top - 1].i;
+                    switch (decoded.index) {
+                    case OpIndex::SetIPop:
+                        v->i = t;
+                        break;
+                    case OpIndex::AddSet:
+                    case OpIndex::AddSetPop:
+                        v->i = wrap_add(v->i, t);
+                        break;
+                    default:
+                        v->i = wrap_sub(v->i, t);
+                        break;
+                    }
+                    v->hash = load_u32le(operand + 2);
+                    if (decoded.index == OpIndex::AddSet || decoded.index == OpIndex::SubSet) {
+                        S[top - 1].i = v->i;
+                    } else {
+                        --top;
+                    }
+                    break;
+                }
+                SLOW(op_assign(st, op, operand));
+            }
 
             default:
                 if (op >= 0x1B0 && op <= 0x260) {
@@ -486,10 +559,9 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
                 }
                 SLOW(op_element(st, op, operand));
             }
-            if (!reload) {
-                pc = next;
-            }
+            pc = next;
         }
+    reload_frame:;
 #undef SYNC_OUT
 #undef NEED
 #undef SLOW

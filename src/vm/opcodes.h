@@ -13,6 +13,14 @@ enum class Opcode : uint16_t {
 #undef OP
 };
 
+// Every opcode's position in opcodes.def: a dense number for dispatch tables.
+enum class OpIndex : uint8_t {
+#define OP(code, name, mnemonic, layout) name,
+#include "vm/opcodes.def"
+#undef OP
+    Count
+};
+
 enum class OperandLayout : uint8_t {
     None,
     Int,

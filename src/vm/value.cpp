@@ -53,33 +53,6 @@ void release_array(ArrayRecord* a) {
     ::operator delete(a);
 }
 
-Value int_value(int32_t i) {
-    Value v;
-    v.i = i;
-    return v;
-}
-
-Value float_value(float f) {
-    Value v;
-    v.kind = ValueKind::Float;
-    v.f = f;
-    return v;
-}
-
-Value string_value(StringRecord* s) {
-    Value v;
-    v.kind = ValueKind::String;
-    v.s = s;
-    return v;
-}
-
-Value array_value(ArrayRecord* a) {
-    Value v;
-    v.kind = a->kind;
-    v.a = a;
-    return v;
-}
-
 Value default_value(ValueKind kind) {
     switch (kind) {
     case ValueKind::Int:
@@ -101,19 +74,6 @@ int32_t truncate_to_int(float f) {
         return INT32_MIN;
     }
     return static_cast<int32_t>(f);
-}
-
-bool is_true(const Value& v) {
-    switch (v.kind) {
-    case ValueKind::Int:
-        return v.i != 0;
-    case ValueKind::Float:
-        return v.f != 0.0f;
-    case ValueKind::String:
-        return v.s->length > 1;
-    default:
-        return true;
-    }
 }
 
 int compare_strings(const StringRecord* a, const StringRecord* b) {

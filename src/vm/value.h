@@ -25,7 +25,8 @@ union ArrayElement {
     StringRecord* s; // never null in a string array
 };
 
-struct ArrayRecord {
+// Aligned for the pointers of string elements that follow it.
+struct alignas(8) ArrayRecord {
     int32_t refs;
     ValueKind kind; // IntArray, FixedArray or StringArray
     int32_t dim3, dim2, dim1;
@@ -56,7 +57,10 @@ constexpr bool is_array_kind(ValueKind k) {
 }
 
 StringRecord* new_string(std::string_view bytes);
-// dims must each be at least 1; elements are 0 or new empty strings.
+// The most elements one array may have; more cannot be allocated.
+inline constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
+// dims must each be at least 1 and their product at most kMaxArrayElements;
+// elements are 0 or new empty strings.
 ArrayRecord* new_array(ValueKind kind, int32_t dim1, int32_t dim2, int32_t dim3);
 void release_string(StringRecord* s);
 void release_array(ArrayRecord* a);
@@ -80,11 +84,33 @@ inline void release(Value& v) {
     v.i = 0;
 }
 
-Value int_value(int32_t i);
-Value float_value(float f);
+inline Value int_value(int32_t i) {
+    Value v;
+    v.i = i;
+    return v;
+}
+
+inline Value float_value(float f) {
+    Value v;
+    v.kind = ValueKind::Float;
+    v.f = f;
+    return v;
+}
+
 // Takes over the reference the record was made with.
-Value string_value(StringRecord* s);
-Value array_value(ArrayRecord* a);
+inline Value string_value(StringRecord* s) {
+    Value v;
+    v.kind = ValueKind::String;
+    v.s = s;
+    return v;
+}
+
+inline Value array_value(ArrayRecord* a) {
+    Value v;
+    v.kind = a->kind;
+    v.a = a;
+    return v;
+}
 
 // The default of a kind: 0, 0.0, a new empty string, a new 1 x 1 x 1 array.
 Value default_value(ValueKind kind);
@@ -105,7 +131,18 @@ inline float float_operand(const Value& v) {
 // processor's conversion does.
 int32_t truncate_to_int(float f);
 
-bool is_true(const Value& v);
+inline bool is_true(const Value& v) {
+    switch (v.kind) {
+    case ValueKind::Int:
+        return v.i != 0;
+    case ValueKind::Float:
+        return v.f != 0.0f;
+    case ValueKind::String:
+        return v.s->length > 1;
+    default:
+        return true;
+    }
+}
 
 // Case-insensitive for single-byte letters, double-byte characters as units.
 int compare_strings(const StringRecord* a, const StringRecord* b);

@@ -32,6 +32,15 @@ class VariableTable {
     // Appends a fresh entry (integer 0) and updates the hint.
     Value* append(uint32_t hash, StorageClass storage, HintSlot hint = {});
 
+    // The entry at a hinted index when it holds the hash; null otherwise.
+    Value* at_hint(uint32_t hash, int16_t hint) {
+        if (hint >= 0 && static_cast<size_t>(hint) < entries_.size() &&
+            entries_[static_cast<size_t>(hint)].hash == hash) {
+            return &entries_[static_cast<size_t>(hint)];
+        }
+        return nullptr;
+    }
+
     void clear();
     size_t size() const { return entries_.size(); }
     Value& at(size_t i) { return entries_[i]; }

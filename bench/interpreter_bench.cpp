@@ -1,0 +1,205 @@
+// The interpreter against Lua 5.4 on the same four programs: a local integer
+// loop, a global variable loop, string concatenation and recursive calls.
+#include "asm/assembler.h"
+#include "peer_ratio.h"
+#include "platform/headless/headless_platform.h"
+#include "storage/name_hash.h"
+#include "vm/interpreter.h"
+#include "vm/script_loader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+using namespace tovrel;
+namespace fs = std::filesystem;
+
+constexpr const char* kScript = R"(
+.function $local_add@GLOBAL
+    locals i:int s:int
+loop:
+    load _i
+    addset.pop _s
+    load ++_i
+    push 10000000
+    lt
+    jt loop
+    load _s
+    ret
+
+.function $global_add@GLOBAL
+    locals i:int
+    push 0
+    set.pop @g
+gloop:
+    push 1
+    addset.pop @g
+    load ++_i
+    push 10000000
+    lt
+    jt gloop
+    load @g
+    ret
+
+.function $concat@GLOBAL
+    locals a:str b:str c:str i:int
+    spush "abcdefgh"
+    sset.pop _a
+    spush "ijklmnop"
+    sset.pop _b
+cloop:
+    load _a:str
+    load _b:str
+    sadd
+    sset.pop _c
+    load ++_i
+    push 100000
+    lt
+    jt cloop
+    load _c:str
+    ret
+
+.function $fib@GLOBAL
+    params n:int
+    load _n
+    push 2
+    lt
+    jf recurse
+    load _n
+    ret
+recurse:
+    load _n
+    push 1
+    sub
+    call $fib@GLOBAL 1
+    load _n
+    push 2
+    sub
+    call $fib@GLOBAL 1
+    add
+    ret
+
+.function $fib27@GLOBAL
+    push 27
+    call $fib@GLOBAL 1
+    ret
+)";
+
+constexpr const char* kLua = R"(
+function local_add()
+    local i, s = 0, 0
+    repeat s = s + i; i = i + 1 until not (i < 10000000)
+    return s
+end
+function global_add()
+    g = 0
+    local i = 0
+    repeat g = g + 1; i = i + 1 until not (i < 10000000)
+    return g
+end
+function concat()
+    local a, b, c = "abcdefgh", "ijklmnop", ""
+    local i = 0
+    repeat c = a .. b; i = i + 1 until not (i < 100000)
+    return c
+end
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+function fib27() return fib(27) end
+)";
+
+struct Machine {
+    Machine() : boxes(platform), storage(boxes, folder()), vm(storage, boxes) {
+        AsmResult r = assemble({{"bench.tvs", kScript}});
+        if (!r.error.empty()) {
+            std::fprintf(stderr, "%s\n", r.error.c_str());
+            std::abort();
+        }
+        fs::create_directories(storage.game_folder / "scenario");
+        std::ofstream(storage.game_folder / "scenario" / "bench.tvo", std::ios::binary)
+            << encode_tvo(r.image, false);
+        load_script_object(vm, "bench");
+        vm.threads.push_back(std::make_unique<ScriptThread>());
+    }
+    ~Machine() {
+        vm.threads.clear();
+        fs::remove_all(storage.game_folder);
+    }
+    static fs::path folder() {
+        std::string pattern = (fs::temp_directory_path() / "tovrel-bench-XXXXXX").string();
+        return mkdtemp(pattern.data());
+    }
+    int32_t run(const char* function) {
+        ScriptThread& t = *vm.threads[0];
+        start_thread_at(t, find_function(vm, name_hash(function)), {});
+        run_thread(vm, t);
+        return top_value(t).i;
+    }
+
+    HeadlessPlatform platform{nullptr};
+    MessageBoxes boxes;
+    Storage storage;
+    Vm vm;
+};
+
+struct Lua {
+    Lua() : state(luaL_newstate()) {
+        luaL_openlibs(state);
+        if (luaL_dostring(state, kLua) != LUA_OK) {
+            std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
+            std::abort();
+        }
+    }
+    ~Lua() { lua_close(state); }
+    void run(const char* function) {
+        lua_getglobal(state, function);
+        lua_call(state, 0, 1);
+        lua_pop(state, 1);
+    }
+    lua_State* state;
+};
+
+void ours(benchmark::State& state, const char* function) {
+    Machine machine;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(machine.run(function));
+    }
+}
+
+void lua(benchmark::State& state, const char* function) {
+    Lua peer;
+    for (auto _ : state) {
+        peer.run(function);
+    }
+}
+
+BENCHMARK_CAPTURE(ours, local_add, "$local_add@GLOBAL")
+    ->Name("BM_local_add/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, local_add, "local_add")
+    ->Name("BM_local_add/lua")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, global_add, "$global_add@GLOBAL")
+    ->Name("BM_global_add/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, global_add, "global_add")
+    ->Name("BM_global_add/lua")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, concat, "$concat@GLOBAL")
+    ->Name("BM_concat/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, concat, "concat")->Name("BM_concat/lua")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, fib27, "$fib27@GLOBAL")
+    ->Name("BM_fib27/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, fib27, "fib27")->Name("BM_fib27/lua")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+TOVREL_BENCHMARK_MAIN_WITH_RATIOS();

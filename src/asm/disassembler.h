@@ -1,0 +1,14 @@
+// The disassembler: a compiled script image back to assembly text.
+#pragma once
+
+#include "vm/tvo_format.h"
+
+#include <string>
+
+namespace tovrel {
+
+// Text that assemble() turns back into the same image byte for byte, whatever
+// the code holds; what has no instruction form is written as raw bytes.
+std::string disassemble(const TvoImage& image, bool scrambled);
+
+} // namespace tovrel
