@@ -46,12 +46,13 @@ void enter_call(InterpState& st, uint32_t argc, CodePos pos) {
     Frame& caller = st.frame();
     caller.pos.offset = st.pc;
     caller.stack_top = st.top - (argc + 1);
-    Frame callee;
+    int16_t line = caller.line;
+    // Frames are reserved up to the limit, so caller stays valid until here.
+    Frame& callee = st.t.frames.emplace_back();
     callee.pos = pos;
-    callee.line = caller.line;
+    callee.line = line;
     callee.local_base = st.top;
     callee.stack_top = st.top;
-    st.t.frames.push_back(callee);
     st.frames_changed = true;
 }
 

@@ -4,23 +4,6 @@
 
 namespace tovrel {
 
-void InterpState::load() {
-    Frame& f = frame();
-    object = f.pos.object;
-    code = object ? object->code.data() : nullptr;
-    size = object ? static_cast<uint32_t>(object->code.size()) : 0;
-    pc = f.pos.offset;
-    start = pc;
-    top = f.stack_top;
-    floor = t.frames.size() > 1 ? t.frames[t.frames.size() - 2].stack_top : 0;
-}
-
-void InterpState::store(uint32_t pos) {
-    Frame& f = frame();
-    f.pos.offset = pos;
-    f.stack_top = top;
-}
-
 void InterpState::reserve(uint32_t extra) {
     // The stack grows 256 entries at a time, 8 entries before it runs out.
     while (top + extra + 8 >= t.stack.size()) {

@@ -32,9 +32,23 @@ struct InterpState {
     Value* stack() { return t.stack.data(); }
 
     // Takes the running frame's position and stack into the cache.
-    void load();
+    void load() {
+        Frame& f = frame();
+        object = f.pos.object;
+        code = object ? object->code.data() : nullptr;
+        size = object ? static_cast<uint32_t>(object->code.size()) : 0;
+        pc = f.pos.offset;
+        start = pc;
+        top = f.stack_top;
+        size_t depth = t.frames.size();
+        floor = depth > 1 ? t.frames[depth - 2].stack_top : 0;
+    }
     // Writes the cache back: the frame continues at pos.
-    void store(uint32_t pos);
+    void store(uint32_t pos) {
+        Frame& f = frame();
+        f.pos.offset = pos;
+        f.stack_top = top;
+    }
 
     // Room for extra more entries above the top.
     void reserve(uint32_t extra);

@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "vm/interp_ops.h"
 #include "vm/opcodes.h"
+#include "vm/script_arithmetic.h"
 
 #include <array>
 #include <cmath>
@@ -29,16 +30,6 @@ constexpr std::array<Decoded, kOpcodeSpan> make_decode_table() {
     return table;
 }
 constexpr auto kDecode = make_decode_table();
-
-int32_t wrap_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrap_sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t wrap_mul(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
 
 // Replaces a stack entry by a plain integer temporary.
 inline void set_int(Value& v, int32_t i) {
@@ -79,26 +70,14 @@ inline void set_float(Value& v, float f) {
 
 } // namespace
 
-int32_t script_int_div(int32_t a, int32_t b) {
-    if (b == 0) {
-        return wrap_mul(a, 10000);
-    }
-    if (b == -1) {
-        return wrap_sub(0, a); // the most negative integer stays as it is
-    }
-    return a / b;
-}
+namespace {
 
-int32_t script_int_mod(int32_t a, int32_t b) {
-    return b == 0 || b == -1 ? 0 : a % b;
-}
-
-Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
+// The turn itself; without a budget the instruction count is compiled out.
+template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t budget) {
     ScriptThread* outer = vm.current;
     vm.current = &thread;
     InterpState st(vm, thread);
-    // Counts down; a budget of 0 is as good as none.
-    uint64_t remaining = budget == 0 ? UINT64_MAX : budget;
+    uint64_t remaining = budget;
 
     while (st.yield == Yield::None) {
         if (thread.frames.empty() || thread.ended) {
@@ -157,7 +136,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
     }
 
         for (;;) {
-            if (--remaining == 0) {
+            if (kCounted && --remaining == 0) {
                 SYNC_OUT(pc);
                 st.store(pc);
                 st.yield = Yield::Budget;
@@ -569,6 +548,12 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
     }
     vm.current = outer;
     return st.yield;
+}
+
+} // namespace
+
+Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
+    return budget == 0 ? run_turn<false>(vm, thread, 0) : run_turn<true>(vm, thread, budget);
 }
 
 void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>& args) {

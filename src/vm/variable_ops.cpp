@@ -2,13 +2,11 @@
 #include "base/le.h"
 #include "base/text_format.h"
 #include "vm/interp_ops.h"
+#include "vm/script_arithmetic.h"
 
 #include <bit>
 
 namespace tovrel {
-
-int32_t script_int_div(int32_t a, int32_t b);
-int32_t script_int_mod(int32_t a, int32_t b);
 
 namespace {
 
