@@ -102,7 +102,9 @@ ArchiveError read_archive_table(std::FILE* file, ArchiveTable& table) {
         }
         table.data_end = load_u32le(raw.data() + 8 * count + 4);
     } else {
-        table.data_end = kArchiveHeaderSize;
+        // The end is the largest offset + size: an archive without entries has
+        // none and counts as damaged.
+        table.data_end = 0;
         for (uint64_t i = 0; i < count; ++i) {
             const uint8_t* p = raw.data() + 12 * i;
             ArchiveEntry e{load_u32le(p), load_u32le(p + 4), load_u32le(p + 8)};

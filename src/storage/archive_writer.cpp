@@ -36,6 +36,9 @@ bool copy_into(std::FILE* out, const fs::path& from, uint64_t size) {
 } // namespace
 
 std::string write_archive(const fs::path& out, int version, std::vector<ArchiveSource> sources) {
+    if (sources.empty() && version == 2) {
+        return "nothing to pack: a version 2 archive needs at least one file";
+    }
     std::sort(sources.begin(), sources.end(),
               [](const ArchiveSource& a, const ArchiveSource& b) { return a.key < b.key; });
     std::vector<std::string> names;
@@ -49,7 +52,6 @@ std::string write_archive(const fs::path& out, int version, std::vector<ArchiveS
         sizes.push_back(size);
         names.push_back(s.name);
     }
-    // An empty version 2 archive ends at its header, so it carries no list.
     std::string name_list = sources.empty() ? std::string() : encode_name_list(names);
     uint64_t records = version == 1 ? sources.size() + 1 : sources.size();
     uint64_t table_end = kArchiveHeaderSize + records * (version == 1 ? 8 : 12);
@@ -89,8 +91,7 @@ std::string write_archive(const fs::path& out, int version, std::vector<ArchiveS
     for (size_t i = 0; ok && i < sources.size(); ++i) {
         ok = copy_into(file.get(), sources[i].file, sizes[i]);
     }
-    ok = ok && std::fflush(file.get()) == 0;
-    file.reset();
+    ok = close_synced(file) && ok;
     std::error_code ec;
     if (ok) {
         fs::rename(temp, out, ec);

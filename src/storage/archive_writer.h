@@ -15,8 +15,8 @@ struct ArchiveSource {
     std::filesystem::path file;
 };
 
-// Sources must have distinct keys. The archive appears at out only when it is
-// complete. Returns an empty string or what went wrong.
+// Sources must have distinct keys; version 2 needs at least one. The archive appears at out only
+// when it is complete. Returns an empty string or what went wrong.
 std::string write_archive(const std::filesystem::path& out, int version,
                           std::vector<ArchiveSource> sources);
 

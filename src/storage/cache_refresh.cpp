@@ -40,7 +40,6 @@ void refresh_cached_archive(Storage& storage, std::string_view group_name) {
         storage.boxes.platform.sleep_ms(5);
     }
     uint64_t source_time = open_file_time(opened.get());
-    opened.reset();
 
     FileHandle cached = open_host_file(copy, "rb");
     if (!cached) {
@@ -53,8 +52,10 @@ void refresh_cached_archive(Storage& storage, std::string_view group_name) {
         return;
     }
     cached.reset();
-    // A copy that could not be brought up to date must not be used instead of the source.
-    if (!copy_file_atomic(source, copy)) {
+    // The copy takes the time read before copying, so a source changed meanwhile
+    // is copied again next time. A copy that could not be brought up to date
+    // must not be used instead of the source.
+    if (!copy_file_atomic(opened.get(), source_time, copy)) {
         fs::remove(copy, ec);
     }
 }

@@ -26,15 +26,23 @@ void empty_group(ArchiveSet& group) {
     group.index = FolderIndex{};
 }
 
-// The group's archive, in the base folder first, then in the game folder.
-std::optional<fs::path> find_archive(const Storage& storage, std::string_view name) {
-    std::string file = std::string(name) + ".arc";
-    if (storage.base_folder) {
-        if (auto p = find_in_folder(*storage.base_folder, file, false)) {
-            return p;
+// The group's archive that opens, in the base folder first, then in the game folder.
+std::optional<fs::path> open_archive(const Storage& storage, std::string_view name,
+                                     FileHandle& file) {
+    std::string archive = std::string(name) + ".arc";
+    for (const fs::path* place :
+         {storage.base_folder ? &*storage.base_folder : nullptr, &storage.game_folder}) {
+        if (!place) {
+            continue;
+        }
+        if (auto path = find_in_folder(*place, archive, false)) {
+            file = open_host_file(*path, "rb");
+            if (file) {
+                return path;
+            }
         }
     }
-    return find_in_folder(storage.game_folder, file, false);
+    return std::nullopt;
 }
 
 std::optional<fs::path> find_folder(const Storage& storage, std::string_view name) {
@@ -80,21 +88,20 @@ void scan_into(Storage& storage, ArchiveSet& group) {
     });
 }
 
+// Reads a group's archive table or scans its folder into group.
 int read_group(Storage& storage, ArchiveSet& group) {
-    if (auto archive = find_archive(storage, group.name)) {
-        FileHandle file = open_host_file(*archive, "rb");
-        if (file) {
-            if (read_archive_table(file.get(), group.table) != ArchiveError::None) {
-                fail_fatal(storage.boxes,
-                           sjis_format("ファイル[%s]が破損しています。再インストールしてください",
-                                       group.name.c_str()),
-                           -1);
-            }
-            group.path = *archive;
-            group.kind = GroupKind::Archive;
-            group.loaded = true;
-            return 1;
+    FileHandle file;
+    if (auto archive = open_archive(storage, group.name, file)) {
+        if (read_archive_table(file.get(), group.table) != ArchiveError::None) {
+            fail_fatal(storage.boxes,
+                       sjis_format("ファイル[%s]が破損しています。再インストールしてください",
+                                   group.name.c_str()),
+                       -1);
         }
+        group.path = *archive;
+        group.kind = GroupKind::Archive;
+        group.loaded = true;
+        return 1;
     }
     auto folder = find_folder(storage, group.name);
     if (!folder) {
@@ -110,20 +117,30 @@ int read_group(Storage& storage, ArchiveSet& group) {
 } // namespace
 
 int register_group(Storage& storage, std::string_view name, bool streaming) {
+    auto fresh = std::make_unique<ArchiveSet>();
+    fresh->name = name;
+    fresh->streaming = streaming;
+    {
+        std::lock_guard guard(storage.lock);
+        if (ArchiveSet* existing = find_group(storage, name)) {
+            if (existing->kind == GroupKind::Archive && existing->loaded) {
+                return 1;
+            }
+            fresh->name = existing->name;
+            fresh->streaming = existing->streaming;
+        }
+    }
+    // Read without the lock: a scan pumps messages and may wait for the player,
+    // and the audio thread keeps using the groups meanwhile. The result replaces
+    // the group's contents in one step.
+    int result = read_group(storage, *fresh);
     std::lock_guard guard(storage.lock);
     if (ArchiveSet* existing = find_group(storage, name)) {
-        if (existing->kind == GroupKind::Archive && existing->loaded) {
-            return 1;
-        }
-        empty_group(*existing);
-        return read_group(storage, *existing);
+        *existing = std::move(*fresh);
+        return result;
     }
-    auto group = std::make_unique<ArchiveSet>();
-    group->name = name;
-    group->streaming = streaming;
-    int result = read_group(storage, *group);
     if (result != -1) {
-        storage.groups.push_back(std::move(group));
+        storage.groups.push_back(std::move(fresh));
     }
     return result;
 }

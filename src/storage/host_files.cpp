@@ -69,8 +69,11 @@ std::vector<FolderItem> list_folder(const fs::path& folder) {
             continue;
         }
         if (S_ISLNK(st.st_mode)) {
-            // A link to a file counts as the file; links to folders could loop.
-            item.is_file = fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            // A link counts as what it points to; the scan guards against loops.
+            if (fstatat(dir_fd, d->d_name, &st, 0) == 0) {
+                item.is_folder = S_ISDIR(st.st_mode);
+                item.is_file = S_ISREG(st.st_mode);
+            }
         } else {
             item.is_folder = S_ISDIR(st.st_mode);
             item.is_file = S_ISREG(st.st_mode);
@@ -156,30 +159,45 @@ std::optional<fs::path> find_below(const fs::path& folder, std::string_view rela
     return current;
 }
 
-bool copy_file_atomic(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
+bool close_synced(FileHandle& file) {
+    std::FILE* f = file.release();
+    bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+bool copy_file_atomic(std::FILE* from, uint64_t write_time, const fs::path& to) {
     fs::path temp = to;
     temp += ".tmp";
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) {
-        int fd = open(temp.c_str(), O_RDONLY);
-        bool synced = fd >= 0 && fsync(fd) == 0;
-        if (fd >= 0) {
-            close(fd);
+    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    bool ok = out && std::fseek(from, 0, SEEK_SET) == 0;
+    char buffer[1 << 16];
+    while (ok) {
+        size_t n = std::fread(buffer, 1, sizeof buffer, from);
+        if (n == 0) {
+            ok = std::ferror(from) == 0;
+            break;
         }
-        auto time = fs::last_write_time(from, ec);
-        if (synced && !ec) {
-            fs::last_write_time(temp, time, ec);
-        }
-        if (synced && !ec) {
-            fs::rename(temp, to, ec);
-            if (!ec) {
-                return true;
-            }
-        }
+        ok = std::fwrite(buffer, 1, n, out.get()) == n;
     }
-    fs::remove(temp, ec);
-    return false;
+    if (out) {
+        ok = close_synced(out) && ok;
+    }
+    if (ok) {
+        timespec times[2] = {};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(write_time / 10'000'000u);
+        times[1].tv_nsec = static_cast<long>(write_time % 10'000'000u) * 100;
+        ok = utimensat(AT_FDCWD, temp.c_str(), times, 0) == 0;
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, to, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+    }
+    return ok;
 }
 
 } // namespace tovrel

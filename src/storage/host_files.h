@@ -24,7 +24,8 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a regular file; "t" in the mode (text reading) has no meaning here and
-// is dropped. Directories and other special files are refused.
+// is dropped, so readers of text see line ends as CR LF when the file has them.
+// Directories and other special files are refused.
 FileHandle open_host_file(const std::filesystem::path& path, const char* mode);
 
 uint64_t open_file_length(std::FILE* file);
@@ -39,7 +40,7 @@ struct FolderItem {
 };
 
 // The entries of a folder without "." and "..", in a fixed order (by name,
-// letters folded); symbolic links to folders are not followed.
+// letters folded); a symbolic link counts as what it points to.
 std::vector<FolderItem> list_folder(const std::filesystem::path& folder);
 
 // The host name of a Shift-JIS file name, and back.
@@ -55,7 +56,11 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
 std::optional<std::filesystem::path> find_below(const std::filesystem::path& folder,
                                                 std::string_view relative_name);
 
-// Copies a file through a temporary file and a rename, keeping its write time.
-bool copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
+// Flushes, syncs and closes a file written by us; false when any step failed.
+bool close_synced(FileHandle& file);
+
+// Copies an open file's bytes through a temporary file, synced, that is stamped
+// with the given write time (100 ns units) and renamed into place.
+bool copy_file_atomic(std::FILE* from, uint64_t write_time, const std::filesystem::path& to);
 
 } // namespace tovrel

@@ -3,6 +3,8 @@
 #include "base/sjis.h"
 
 #include <array>
+#include <set>
+#include <sys/stat.h>
 
 namespace tovrel {
 
@@ -29,19 +31,34 @@ bool is_skipped_subfolder(std::string_view name) {
            sjis::equals_nocase(name, "mdb") || sjis::find(name, "backup") != std::string_view::npos;
 }
 
-void scan_resource_folder(const std::filesystem::path& folder, const ScanVisitor& visit) {
+namespace {
+
+using Visited = std::set<std::pair<dev_t, ino_t>>;
+
+void scan(const std::filesystem::path& folder, const ScanVisitor& visit, Visited& visited) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) {
+        return; // a folder reached again through a link
+    }
     for (const FolderItem& item : list_folder(folder)) {
         if (item.host_name.front() == '.') {
             continue;
         }
         if (item.is_folder) {
             if (!is_skipped_subfolder(item.name)) {
-                scan_resource_folder(folder / item.host_name, visit);
+                scan(folder / item.host_name, visit, visited);
             }
         } else if (item.is_file && !is_skipped_extension(item.name)) {
             visit(folder, item);
         }
     }
+}
+
+} // namespace
+
+void scan_resource_folder(const std::filesystem::path& folder, const ScanVisitor& visit) {
+    Visited visited;
+    scan(folder, visit, visited);
 }
 
 } // namespace tovrel

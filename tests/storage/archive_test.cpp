@@ -119,14 +119,18 @@ TEST_F(ArchiveTest, EveryDamageIsDetected) {
     }
 }
 
-TEST_F(ArchiveTest, EmptyArchivesOfBothVersionsAreValid) {
-    for (int version : {1, 2}) {
-        auto path = pack("empty", {}, version);
-        FileHandle f = open_host_file(path, "rb");
-        ArchiveTable table;
-        EXPECT_EQ(read_archive_table(f.get(), table), ArchiveError::None) << version;
-        EXPECT_TRUE(table.entries.empty());
-    }
+TEST_F(ArchiveTest, EmptyArchiveIsValidOnlyInVersionOne) {
+    auto path = pack("empty", {}, 1);
+    FileHandle f = open_host_file(path, "rb");
+    ArchiveTable table;
+    EXPECT_EQ(read_archive_table(f.get(), table), ArchiveError::None);
+    EXPECT_TRUE(table.entries.empty());
+
+    // Version 2 has no end of data without entries.
+    EXPECT_NE(write_archive(dir / "none.arc", 2, {}), "");
+    write_file(dir / "bare.arc", std::string(kArchiveSignatureV2, 16) + std::string(12, '\0'));
+    FileHandle bare = open_host_file(dir / "bare.arc", "rb");
+    EXPECT_EQ(read_archive_table(bare.get(), table), ArchiveError::DataShorter);
 }
 
 using ArchiveDeathTest = ArchiveTest;

@@ -33,6 +33,20 @@ TEST_F(CacheRefreshTest, CopiesNewThenUpdatedArchivesOnly) {
     EXPECT_EQ(read("a.png"), "v2");
 }
 
+TEST_F(CacheRefreshTest, CopiesOnlyWhenTheSourceIsNewerByMoreThanAQuarterMillisecond) {
+    auto source = pack("data", {{"a.png", "x"}});
+    refresh_cached_archive(storage, "data");
+    auto base = std::filesystem::last_write_time(copy());
+    std::filesystem::last_write_time(source, base + std::chrono::microseconds(200));
+    refresh_cached_archive(storage, "data");
+    EXPECT_EQ(platform.boxes().size(), 1u) << "0.2 ms newer is not newer";
+    std::filesystem::last_write_time(source, base + std::chrono::microseconds(300));
+    refresh_cached_archive(storage, "data");
+    EXPECT_EQ(platform.boxes().size(), 2u);
+    EXPECT_EQ(std::filesystem::last_write_time(copy()), base + std::chrono::microseconds(300))
+        << "the copy carries the source's time";
+}
+
 TEST_F(CacheRefreshTest, DiscardFlagRemovesTheCopyFirst) {
     pack("data", {{"a.png", "x"}});
     refresh_cached_archive(storage, "data");

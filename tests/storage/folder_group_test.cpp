@@ -1,6 +1,9 @@
 #include "base/cp932.h"
 #include "storage_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace tovrel::test {
 namespace {
 
@@ -98,6 +101,48 @@ TEST_F(FolderGroupTest, GroupFolderIsFoundWithoutRegardToCase) {
     dir.write("Scenario/start.tvo", "s");
     EXPECT_EQ(register_group(storage, "scenario", false), 0);
     EXPECT_EQ(read("start.tvo"), "s");
+}
+
+TEST_F(FolderGroupTest, LinkedSubfoldersAreScannedOnce) {
+    TempDir outside;
+    outside.write("bgm/theme.ogg", "o");
+    dir.write("data/a.png", "a");
+    std::filesystem::create_directory_symlink(outside / "bgm", dir / "data/music");
+    std::filesystem::create_directory_symlink(dir / "data", dir / "data/loop");
+    ASSERT_EQ(register_group(storage, "data", false), 0);
+    EXPECT_EQ(indexed_names(), (std::vector<std::string>{"a.png", "theme.ogg"}));
+}
+
+TEST_F(FolderGroupTest, ResourcesStayReachableFromAnotherThreadDuringRescans) {
+    dir.write("data/a.png", "a");
+    ASSERT_EQ(register_group(storage, "data", false), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    std::thread reader([&] {
+        while (!done) {
+            if (!open_resource(storage, "a.png", "rb")) {
+                ++misses;
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        register_group(storage, "data", false);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(misses, 0) << "a rescan replaces the index in one step";
+}
+
+using FolderGroupDeathTest = FolderGroupTest;
+
+TEST_F(FolderGroupDeathTest, CancelOnADuplicateEndsTheProgram) {
+    dir.write("data/a/x.png", "1");
+    dir.write("data/b/x.png", "2");
+    HeadlessPlatform logging(stderr);
+    MessageBoxes b(logging);
+    Storage s(b, dir.path());
+    EXPECT_EXIT(register_group(s, "data", false), ::testing::ExitedWithCode(255),
+                "box retry .*x.png");
 }
 
 TEST(GroupFamily, HighestNumberFirst) {

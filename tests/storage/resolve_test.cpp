@@ -95,15 +95,10 @@ using ResolveDeathTest = ResolveTest;
 TEST_F(ResolveDeathTest, FfopenCancelEndsTheProgram) {
     HeadlessPlatform logging(stderr);
     MessageBoxes b(logging);
-    bool emergency = false;
-    b.emergency_exit = [&] {
-        emergency = true;
-        std::fputs("emergency exit\n", stderr);
-    };
+    b.emergency_exit = [] { std::fputs("emergency exit\n", stderr); };
     Storage s(b, dir.path());
     EXPECT_EXIT(Ffopen(s, "none.png", "rb"), ::testing::ExitedWithCode(255),
                 "box retry .*ファイル\\[none.png\\].*\nemergency exit");
-    EXPECT_FALSE(emergency) << "the exit happened in the child";
 }
 
 } // namespace

@@ -73,6 +73,23 @@ TEST(ArcTool, PackSelectsLikeTheFolderScanAndRefusesKeyClashes) {
     EXPECT_NE(clash.err.find("A.PNG have the same key " + hex_key("a.png")), std::string::npos);
 }
 
+TEST(ArcTool, RepackingLeavesTheEarlierOutputOut) {
+    TempDir src;
+    src.write("a.png", "a");
+    std::string out = (src / "game.arc").string();
+    ASSERT_EQ(arc({"pack", out, src.path().string()}).status, 0);
+    std::string first = read_file(out);
+    ASSERT_EQ(arc({"pack", out, src.path().string()}).status, 0);
+    EXPECT_EQ(read_file(out), first);
+
+    TempDir empty, work;
+    ToolResult v2 = arc({"pack", (work / "e.arc").string(), empty.path().string()});
+    EXPECT_EQ(v2.status, 1);
+    EXPECT_NE(v2.err.find("nothing to pack"), std::string::npos);
+    EXPECT_EQ(arc({"pack", "--v1", (work / "e.arc").string(), empty.path().string()}).status, 0);
+    EXPECT_EQ(arc({"list", (work / "e.arc").string()}).out, "");
+}
+
 TEST(ArcTool, DamagedArchiveIsAnErrorNotACrash) {
     TempDir work;
     std::string good;

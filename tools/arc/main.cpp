@@ -45,6 +45,10 @@ int pack(int version, const fs::path& out, const fs::path& dir) {
     std::string clash;
     scan_resource_folder(dir, [&](const fs::path& folder, const FolderItem& file) {
         fs::path path = folder / file.host_name;
+        std::error_code same;
+        if (fs::equivalent(path, out, same)) {
+            return; // an earlier run's output inside the packed folder
+        }
         uint32_t key = resource_key(file.name);
         auto [it, fresh] = by_key.emplace(key, path);
         if (!fresh && clash.empty()) {
