@@ -1,11 +1,13 @@
 // Any bytes as a compiled script: decoded, then its entry runs for a bounded
 // number of instructions. Nothing may read or write outside the code and the stack.
 #include "platform/headless/headless_platform.h"
+#include "storage/name_hash.h"
 #include "vm/interpreter.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/tvo_format.h"
 #include "vm/variable_calls.h"
 
+#include <cstring>
 #include <string_view>
 
 using namespace tovrel;
@@ -29,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TvoError::None) {
         return 0;
     }
-    // A call to a function that no file defines asks the player forever; the
-    // harness has no player, so script calls become no-ops.
-    for (size_t i = 0; i + 1 < image.code.size(); ++i) {
+    // A call to a function that no file defines asks the player forever, and
+    // the harness has no player: every script call reaches the entry itself. The
+    // instruction budget keeps recursion below the frame limit.
+    uint32_t self_hash = name_hash("$fuzz@GLOBAL");
+    for (size_t i = 0; i + 6 <= image.code.size(); ++i) {
         if (image.code[i + 1] == 0x08 && (image.code[i] == 0x0F || image.code[i] == 0x10)) {
-            image.code[i] = 0x91;
+            std::memcpy(image.code.data() + i + 2, &self_hash, 4);
         }
     }
     static HeadlessPlatform platform(nullptr);
@@ -58,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t start = raw->entry != kNoEntry
                          ? raw->entry
                          : (raw->functions.empty() ? 0 : raw->functions[0].offset);
+    raw->functions.push_back({self_hash, start});
     start_thread_at(*thread, {raw, start}, {});
-    for (int turn = 0; turn < 4 && !thread->ended; ++turn) {
-        run_thread(vm, *thread, 20000);
-    }
+    run_thread(vm, *thread, 250);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Switch and case tests, jump tables, line numbers with read marks, event and
 // skip targets, and the text instructions handed to the message window.
 #include "base/le.h"
+#include "base/sjis.h"
 #include "vm/interp_ops.h"
 
 namespace tovrel {
@@ -114,16 +115,14 @@ void op_line(InterpState& st, uint8_t* operand) {
     Frame& f = st.frame();
     f.line = line;
     if (st.t.id == 0) {
-        if (!f.read_marks_looked_up) {
-            f.read_marks_looked_up = true;
-            f.read_marks = st.object->read_marks;
-        }
-        if (!f.read_marks) {
+        // The running object's record, taken afresh: a reload may replace it.
+        ReadMarkRecord* marks = st.object->read_marks;
+        if (!marks) {
             if (st.t.frames.size() == 1) {
                 st.vm.already_read = false;
             }
         } else {
-            std::vector<uint8_t>& bits = f.read_marks->bitmap;
+            std::vector<uint8_t>& bits = marks->bitmap;
             size_t byte = static_cast<size_t>(line) / 8;
             if (line >= 0 && byte < bits.size()) {
                 uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
@@ -132,6 +131,10 @@ void op_line(InterpState& st, uint8_t* operand) {
             } else {
                 st.vm.already_read = false;
             }
+        }
+        if (!st.vm.force_read_script.empty() &&
+            sjis::equals_nocase(st.vm.force_read_script, st.object->name)) {
+            st.vm.already_read = true;
         }
     }
     if (st.vm.hooks.line) {

@@ -557,23 +557,30 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget) {
 }
 
 void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>& args) {
+    // The arguments may live on this very stack: take their references first.
+    for (const Value& v : args) {
+        retain(v);
+    }
     for (Value& v : thread.stack) {
         release(v);
     }
     thread.frames.clear();
     thread.ended = false;
+    if (thread.stack.size() < args.size() + 1 + 16) {
+        thread.stack.resize(args.size() + 1 + 256);
+    }
     uint32_t top = 0;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
-        thread.stack[top] = *it;
-        retain(thread.stack[top]);
-        ++top;
+        Value v = *it;
+        v.hash = 0;
+        v.storage = StorageClass::Local;
+        thread.stack[top++] = v;
     }
     thread.stack[top++] = int_value(static_cast<int32_t>(args.size()));
-    Frame f;
+    Frame& f = thread.frames.emplace_back();
     f.pos = pos;
     f.local_base = top;
     f.stack_top = top;
-    thread.frames.push_back(f);
 }
 
 void push_value(ScriptThread& thread, const Value& v) {

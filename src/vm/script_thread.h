@@ -36,8 +36,6 @@ struct Frame {
     CodePos cleanup_target;
     uint32_t wait_deadline = 0;
     uint32_t wait_frames = 0;
-    bool read_marks_looked_up = false;
-    ReadMarkRecord* read_marks = nullptr;
 };
 
 struct ScriptThread {

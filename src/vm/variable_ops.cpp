@@ -217,9 +217,19 @@ void op_assign(InterpState& st, uint16_t op, uint8_t* operand) {
         return;
     }
     VarRef r = decode_ref(operand);
-    Value* place = find_slot(st, r, true);
+    bool created = false;
+    Value* place = find_slot(st, r, true, &created);
     if (!place) {
         return;
+    }
+    if (created) {
+        // A compound assignment to a new variable starts from its operation's default.
+        bool is_float = base == Opcode::FMulSet || base == Opcode::FDivSet ||
+                        base == Opcode::FAddSet || base == Opcode::FSubSet;
+        ValueKind kind = base == Opcode::SAddSet ? ValueKind::String
+                         : is_float              ? ValueKind::Float
+                                                 : ValueKind::Int;
+        store(*place, r, default_value(kind));
     }
     Value& t = st.t.stack[st.top - 1];
     Value result;
@@ -365,6 +375,13 @@ void op_element(InterpState& st, uint16_t op, uint8_t* operand) {
     ++a->refs; // held while the subscripts are popped
     int64_t index = element_index(st, *a, subscripts);
     Value& value = st.t.stack[st.top - 1];
+    // The operation itself decides whether elements are strings; a flags word
+    // that says otherwise must not make a number of a string reference.
+    bool string_operation = base == Opcode::ESetS || base == Opcode::ESAddSet;
+    if (index >= 0 && string_operation != (a->kind == ValueKind::StringArray)) {
+        report_kind_mismatch(st);
+        index = -1;
+    }
     if (index >= 0) {
         ArrayElement& e = a->elements()[index];
         switch (base) {

@@ -57,6 +57,8 @@ struct Vm {
     ScriptThread* current = nullptr;
 
     bool already_read = false;
+    // A script (normalised name) whose lines all count as read, for testing skips.
+    std::string force_read_script;
     bool init_phase = false;
     // Set once a report must be shown whatever the mode (a function lookup failed).
     bool forced_reporting = false;

@@ -1,5 +1,6 @@
 #include "vm_fixture.h"
 
+#include <cstring>
 #include <random>
 
 namespace tovrel::test {
@@ -61,6 +62,16 @@ TEST_F(MalformedTest, UnknownOpcodeIsReportedAndSkipped) {
     EXPECT_EQ(reports, std::vector<std::string>{"コード[0999]は定義されていません"});
 }
 
+TEST_F(MalformedTest, NumberOperationOnStringElementsIsRefused) {
+    // eset stores a number; its flags claim string elements.
+    Seen r = eval("push 2\nsys string_array_create 1\nsaset.pop @a:str[]\n"
+                  "push 5\npush 0\neset.pop @a:str[1]\npush 0\neload @a:str[1]");
+    EXPECT_EQ(r.kind, ValueKind::String);
+    EXPECT_EQ(r.length, 1) << "the element keeps its empty string";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].substr(0, 12), "発見した");
+}
+
 TEST_F(MalformedTest, EndlessLoopStopsAtTheBudget) {
     run_code({0x2C, 0x08, 0xFA, 0xFF, 0xFF, 0xFF}, 1000);
     EXPECT_EQ(last_yield, Yield::Budget);
@@ -70,7 +81,7 @@ TEST_F(MalformedTest, EndlessLoopStopsAtTheBudget) {
 TEST_F(MalformedTest, RandomCodeNeverEscapes) {
     std::mt19937 rng(2024);
     // Opcodes are drawn mostly from the real set so that operands get exercised.
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         std::vector<uint8_t> code(rng() % 96);
         for (size_t i = 0; i < code.size(); ++i) {
             code[i] = static_cast<uint8_t>(rng());
@@ -78,21 +89,24 @@ TEST_F(MalformedTest, RandomCodeNeverEscapes) {
                 code[i] = static_cast<uint8_t>(0x08 | (rng() % 2));
             }
         }
-        // Script calls to functions nobody defines would ask the player forever.
-        for (size_t i = 0; i + 1 < code.size(); ++i) {
+        // Script calls reach the function itself (a call to a function nobody
+        // defines would ask the player forever); the budget keeps recursion below
+        // the frame limit.
+        uint32_t self_hash = name_hash("$raw@GLOBAL");
+        for (size_t i = 0; i + 6 <= code.size(); ++i) {
             if (code[i + 1] == 0x08 && (code[i] == 0x0F || code[i] == 0x10)) {
-                code[i] = 0x91;
+                std::memcpy(code.data() + i + 2, &self_hash, 4);
             }
         }
-        reports.clear();
-        run_code(code, 5000);
-        vm.threads.clear();
-        bool stopped = last_yield == Yield::Yielded || last_yield == Yield::Budget ||
-                       last_yield == Yield::Waiting;
-        ASSERT_TRUE(stopped) << "round " << round;
-        for (const std::string& r : reports) {
-            ASSERT_FALSE(r.empty());
+        run_code(code, 150);
+        // Every slot at or above the top holds a released integer.
+        ScriptThread& t = thread0();
+        uint32_t top = stack_top(t);
+        for (size_t k = top; k < t.stack.size(); ++k) {
+            ASSERT_EQ(t.stack[k].kind, ValueKind::Int) << "round " << round << " slot " << k;
         }
+        ASSERT_LE(t.frames.size(), kMaxFrames);
+        vm.threads.clear();
     }
 }
 
