@@ -186,6 +186,17 @@ int64_t element_index(InterpState& st, const ArrayRecord& a, int subscripts) {
     return index;
 }
 
+// An element instruction names 1 to 3 subscripts and an element kind, and finds
+// them (and `extra` values below them) on the stack; otherwise a fault.
+bool element_operands(InterpState& st, const VarRef& r, uint32_t extra) {
+    int subscripts = r.flags.subscripts;
+    if (subscripts < 1 || subscripts > 3 || static_cast<uint16_t>(r.flags.kind) > 2) {
+        st.fault("an array instruction without its subscripts or element kind");
+        return false;
+    }
+    return st.need(static_cast<uint32_t>(subscripts) + extra);
+}
+
 } // namespace
 
 void op_load(InterpState& st, uint8_t* operand) {
@@ -346,11 +357,7 @@ void op_element(InterpState& st, uint16_t op, uint8_t* operand) {
     VarRef r = decode_ref(operand);
     int subscripts = r.flags.subscripts;
     auto element_kind = static_cast<uint16_t>(r.flags.kind);
-    if (subscripts < 1 || subscripts > 3 || element_kind > 2) {
-        st.fault("an array instruction without its subscripts or element kind");
-        return;
-    }
-    if (!st.need(static_cast<uint32_t>(subscripts) + 1)) {
+    if (!element_operands(st, r, 1)) {
         return;
     }
     auto array_kind = static_cast<ValueKind>(element_kind + 3);
@@ -472,11 +479,7 @@ void op_load_element(InterpState& st, uint8_t* operand) {
     VarRef r = decode_ref(operand);
     int subscripts = r.flags.subscripts;
     auto element_kind = static_cast<uint16_t>(r.flags.kind);
-    if (subscripts < 1 || subscripts > 3 || element_kind > 2) {
-        st.fault("an array instruction without its subscripts or element kind");
-        return;
-    }
-    if (!st.need(static_cast<uint32_t>(subscripts))) {
+    if (!element_operands(st, r, 0)) {
         return;
     }
     auto array_kind = static_cast<ValueKind>(element_kind + 3);
