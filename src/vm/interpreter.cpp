@@ -450,12 +450,83 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                 SLOW(op_load_element(st, operand));
 
             case OpIndex::Call:
-            case OpIndex::CallVoid:
-                SLOW(op_call(st, op == static_cast<uint16_t>(Opcode::Call), operand));
-            case OpIndex::Ret:
+            case OpIndex::CallVoid: {
+                // A call site that has resolved its function enters it here.
+                uint32_t hash = load_u32le(operand);
+                uint32_t cache = load_u32le(operand + 4);
+                auto argc = static_cast<int16_t>(load_u16le(operand + 8));
+                bool keep = decoded.index == OpIndex::Call;
+                if (cache != 0 && cache <= vm.resolved_calls.size() &&
+                    vm.resolved_calls[cache - 1].hash == hash && argc >= 0 &&
+                    top - floor >= static_cast<uint32_t>(argc) &&
+                    thread.frames.size() < kMaxFrames) {
+                    S[top++] = int_value(argc);
+                    Frame& caller = thread.frames.back();
+                    caller.result_mode = keep ? ResultMode::Keep : ResultMode::Drop;
+                    caller.pos.offset = next;
+                    caller.stack_top = top - (static_cast<uint32_t>(argc) + 1);
+                    int16_t line = caller.line;
+                    Frame& callee = thread.frames.emplace_back();
+                    callee.pos = vm.resolved_calls[cache - 1].pos;
+                    callee.line = line;
+                    callee.local_base = top;
+                    callee.stack_top = top;
+                    goto reload_frame;
+                }
+                SLOW(op_call(st, keep, operand));
+            }
+            case OpIndex::Ret: {
+                // A return to a caller that continues, with no cleanup pending, stays here.
+                size_t depth = thread.frames.size();
+                if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
+                    !thread.frames[depth - 2].pos.empty()) {
+                    Frame& caller = thread.frames[depth - 2];
+                    uint32_t base = caller.stack_top;
+                    bool keep = caller.result_mode == ResultMode::Keep;
+                    uint32_t last = keep && top > base ? top - 1 : top;
+                    for (uint32_t k = base; k < last; ++k) {
+                        release(S[k]);
+                    }
+                    if (keep) {
+                        Value result = top > base ? S[top - 1] : int_value(0);
+                        if (top > base) {
+                            S[top - 1] = Value();
+                        }
+                        result.hash = 0;
+                        result.storage = StorageClass::Local;
+                        S[base] = result;
+                        top = base + 1;
+                    } else {
+                        top = base;
+                    }
+                    thread.frames.pop_back();
+                    thread.frames.back().stack_top = top;
+                    goto reload_frame;
+                }
                 SLOW(op_return(st));
-            case OpIndex::Params:
+            }
+            case OpIndex::Params: {
+                // The usual case stays here: enough arguments, each of its declared kind.
+                int16_t m = static_cast<int16_t>(load_u16le(operand));
+                if (m >= 0 && uint64_t{next} + static_cast<uint32_t>(m) <= size &&
+                    local_base >= 1 && local_base - 1 >= floor && local_base - 1 < top &&
+                    S[local_base - 1].kind == ValueKind::Int && S[local_base - 1].i >= m &&
+                    local_base - 1 - floor >= static_cast<uint32_t>(m)) {
+                    const uint8_t* types = operand + 2;
+                    bool match = true;
+                    for (int i = 1; i <= m && match; ++i) {
+                        match =
+                            types[i - 1] <= 5 &&
+                            static_cast<uint8_t>(
+                                S[local_base - 1 - static_cast<uint32_t>(i)].kind) == types[i - 1];
+                    }
+                    if (match) {
+                        next += static_cast<uint32_t>(m);
+                        break;
+                    }
+                }
                 SLOW(op_params(st, operand));
+            }
             case OpIndex::Locals:
                 SLOW(op_locals(st, operand));
             case OpIndex::Sys:
