@@ -14,26 +14,8 @@ ValueKind type_of(uint8_t byte) {
 
 // The arguments' place after a call: the result (or nothing) at base.
 void finish_call_stack(InterpState& st, uint32_t base, bool keep_result) {
-    Value* s = st.stack();
-    if (keep_result) {
-        if (st.top == base) {
-            st.push(int_value(0));
-            return;
-        }
-        for (uint32_t k = base; k + 1 < st.top; ++k) {
-            release(s[k]);
-        }
-        Value result = s[st.top - 1];
-        result.hash = 0;
-        result.storage = StorageClass::Local;
-        s[st.top - 1] = Value();
-        s[base] = result;
-        st.top = base + 1;
-    } else {
-        while (st.top > base) {
-            st.pop();
-        }
-    }
+    st.reserve(1);
+    st.top = collapse_call_values(st.stack(), st.top, base, keep_result);
 }
 
 } // namespace

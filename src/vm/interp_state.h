@@ -8,6 +8,31 @@
 
 namespace tovrel {
 
+// Leaves the values of a finished call at base: its top value as the result when
+// the caller keeps one (0 when there is none), nothing otherwise. The stack has
+// room for one more entry above top. Returns the new top.
+inline uint32_t collapse_call_values(Value* s, uint32_t top, uint32_t base, bool keep_result) {
+    if (!keep_result) {
+        for (uint32_t k = base; k < top; ++k) {
+            release(s[k]);
+        }
+        return base;
+    }
+    if (top == base) {
+        s[base] = int_value(0);
+        return base + 1;
+    }
+    for (uint32_t k = base; k + 1 < top; ++k) {
+        release(s[k]);
+    }
+    Value result = s[top - 1];
+    result.hash = 0;
+    result.storage = StorageClass::Local;
+    s[top - 1] = Value();
+    s[base] = result;
+    return base + 1;
+}
+
 struct InterpState {
     InterpState(Vm& v, ScriptThread& th) : vm(v), t(th) {}
 

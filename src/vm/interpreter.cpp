@@ -481,24 +481,8 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                 if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
                     !thread.frames[depth - 2].pos.empty()) {
                     Frame& caller = thread.frames[depth - 2];
-                    uint32_t base = caller.stack_top;
-                    bool keep = caller.result_mode == ResultMode::Keep;
-                    uint32_t last = keep && top > base ? top - 1 : top;
-                    for (uint32_t k = base; k < last; ++k) {
-                        release(S[k]);
-                    }
-                    if (keep) {
-                        Value result = top > base ? S[top - 1] : int_value(0);
-                        if (top > base) {
-                            S[top - 1] = Value();
-                        }
-                        result.hash = 0;
-                        result.storage = StorageClass::Local;
-                        S[base] = result;
-                        top = base + 1;
-                    } else {
-                        top = base;
-                    }
+                    top = collapse_call_values(S, top, caller.stack_top,
+                                               caller.result_mode == ResultMode::Keep);
                     thread.frames.pop_back();
                     thread.frames.back().stack_top = top;
                     goto reload_frame;
