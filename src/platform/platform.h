@@ -2,7 +2,11 @@
 // desktop) and one headless backend implement it; core code sees only this.
 #pragma once
 
+#include "platform/instance_lock.h"
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tovrel {
@@ -13,6 +17,39 @@ enum class BoxAnswer { Ok, Cancel, Retry, Yes, No };
 
 const char* box_kind_name(BoxKind kind);
 const char* box_answer_name(BoxAnswer answer);
+
+// ---- Window, input events and the single-instance lock ----
+
+// Input as the runtime's input state sees it: Windows virtual-key codes and the
+// three mouse-button codes of the key table.
+inline constexpr int32_t kMouseLeft = 130;
+inline constexpr int32_t kMouseRight = 131;
+inline constexpr int32_t kMouseMiddle = 136;
+
+enum class EventKind : uint8_t {
+    KeyDown,   // code: virtual-key code
+    KeyUp,     // code: virtual-key code
+    MouseDown, // code: kMouseLeft, kMouseRight or kMouseMiddle; x, y
+    MouseUp,   // likewise
+    MouseMove, // x, y
+    Wheel,     // code: +1 forward (away from the player), -1 backward
+    FocusGained,
+    FocusLost,
+    Close,     // the player asked to close the window
+    DropFile,  // text: the dropped file's path
+    TextInput, // text: typed characters
+};
+
+struct PlatformEvent {
+    EventKind kind = EventKind::Close;
+    int32_t code = 0;
+    int32_t x = 0; // client coordinates of mouse events
+    int32_t y = 0;
+    std::string text; // UTF-8
+};
+
+const char* event_kind_name(EventKind kind);
+// ---- end of window, input events and the single-instance lock ----
 
 class Platform {
   public:
@@ -27,6 +64,21 @@ class Platform {
     virtual uint64_t now_ms() = 0;
     virtual void sleep_ms(uint32_t ms) = 0;
 
+    // ---- Window, input events and the single-instance lock ----
+    // The main window with a UTF-8 title and a client area of width x height.
+    virtual bool create_window(std::string_view title, int32_t width, int32_t height) = 0;
+    virtual void set_window_title(std::string_view title) = 0;
+    // Takes the next pending event; false when none is pending. Never waits.
+    virtual bool poll_event(PlatformEvent& event) = 0;
+    // One running instance per game: a lock named by the title (UTF-8), held
+    // until the process ends. AlreadyRunning when another process holds it.
+    InstanceLockResult lock_single_instance(std::string_view title) {
+        return instance_lock_.acquire(lock_folder, title);
+    }
+    // Where the lock files are kept; empty: $XDG_RUNTIME_DIR, else /tmp.
+    std::filesystem::path lock_folder;
+    // ---- end of window, input events and the single-instance lock ----
+
     // Ends the process with the program's exit code (-1 is status 255); the
     // exit handlers registered with atexit run.
     [[noreturn]] void exit_process(int code);
@@ -34,6 +86,9 @@ class Platform {
   protected:
     // The backend's last work before the process ends.
     virtual void before_exit() {}
+
+  private:
+    InstanceLock instance_lock_;
 };
 
 } // namespace tovrel
