@@ -2,6 +2,7 @@
 #include "shell/env_settings.h"
 #include "shell/settings_escape.h"
 #include "shell/settings_store.h"
+#include "shell/settings_values.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -205,6 +206,29 @@ TEST(SettingsEscape, ReadableWhereItConverts) {
     EXPECT_EQ(escape_settings_text("a=b", EscapeFor::Value), "a=b");
     EXPECT_EQ(escape_settings_text("\x82\xff", EscapeFor::Value), "%82%FF");
     EXPECT_EQ(unescape_settings_text("%41%4a%zz%"), "AJ%zz%") << "broken escapes stay";
+}
+
+} // namespace
+} // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+TEST(SettingValues, FixedAndSeededDefaults) {
+    TempDir dir;
+    SettingsStore store{dir.path(), "TOVREL_SYSTEM", "TOVREL_RUNTIME"};
+    EnvSettings env = parse_env("MUSICVOL 300\n");
+    EXPECT_EQ(read_setting(store, env, Setting::WinPosX), -9999);
+    EXPECT_EQ(read_setting(store, env, Setting::GameSpeed), 1);
+    EXPECT_EQ(read_setting(store, env, Setting::LOADSAVEDLG_NumBase), 101);
+    EXPECT_EQ(read_setting(store, env, Setting::MusicVolume), 300) << "the env value seeds it";
+    EXPECT_EQ(read_setting(store, env, Setting::SoundVolume), 650) << "the env key's default";
+    EXPECT_EQ(read_setting(store, TextSetting::WatchList), "");
+    EXPECT_EQ(read_setting(store, TextSetting::Editor), "none");
+    EXPECT_EQ(write_setting(store, Setting::MusicVolume, 900), 0);
+    EXPECT_EQ(reg_read_int(store, "MusicVolume", 0), 900);
+    EXPECT_EQ(read_setting(store, env, Setting::MusicVolume), 900);
+    EXPECT_EQ(voice_setup_name(29), "VoiceSetupLvl29");
 }
 
 } // namespace
