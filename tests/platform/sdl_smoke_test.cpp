@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+// SDL starts libdbus, which keeps an allocation until the process ends; the
+// leak checker of sanitised builds is told it is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace tovrel::test {
 namespace {
 
