@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/instance_lock.h"
+#include "platform/user_folders.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -200,16 +199,6 @@ int write_value(const SettingsStore& store, std::string_view name, std::string_v
 }
 
 } // namespace
-
-fs::path default_settings_root() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        return fs::path(config) / "tovrel";
-    }
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        return fs::path(home) / ".config" / "tovrel";
-    }
-    return {};
-}
 
 SettingsStore open_settings_store(const EnvSettings& env, fs::path root) {
     return {std::move(root), env_string(env, EnvText::REG_GLOBAL),

@@ -22,9 +22,8 @@ struct SettingsStore {
     std::string game;           // REG_LOCAL, Shift-JIS
 };
 
-// $XDG_CONFIG_HOME/tovrel, else ~/.config/tovrel; empty when neither is known.
-std::filesystem::path default_settings_root();
-// The store named by the env keys REG_GLOBAL and REG_LOCAL.
+// The store named by the env keys REG_GLOBAL and REG_LOCAL below root (on the
+// desktop user_settings_folder() of platform/user_folders.h).
 SettingsStore open_settings_store(const EnvSettings& env, std::filesystem::path root);
 
 // The file behind the store: an existing folder or file whose name differs only

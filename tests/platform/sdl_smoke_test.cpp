@@ -135,13 +135,17 @@ TEST(SdlSmoke, WindowTitleEventsAndClose) {
     uint64_t start = platform->now_ms();
     platform->sleep_ms(20);
     EXPECT_GE(platform->now_ms() - start, 20u);
-    // Whatever the server sends at first (exposure, focus) is taken without a hang.
+    // The server's own events come through the translation: a pointer move.
+    platform->warp_mouse(100, 50);
+    bool moved = false;
     PlatformEvent event;
-    for (int pass = 0; pass < 10; ++pass) {
+    for (int pass = 0; pass < 200 && !moved; ++pass) {
         while (platform->poll_event(event)) {
+            moved |= event.kind == EventKind::MouseMove && event.x == 100 && event.y == 50;
         }
         platform->sleep_ms(5);
     }
+    EXPECT_TRUE(moved);
     platform->set_clipboard_text("テキスト");
     platform->destroy_window();
     EXPECT_EQ(platform->window_title(), "");

@@ -185,21 +185,6 @@ TEST_F(SettingsStoreTest, FolderAndFileComeFromTheEnvKeys) {
     EXPECT_EQ(settings_file(defaults), dir / "TOVREL_SYSTEM/TOVREL_RUNTIME.ini");
 }
 
-TEST(SettingsRoot, XdgConfigHomeElseHome) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string saved_xdg = xdg ? xdg : "";
-    std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(default_settings_root(), fs::path("/cfg/tovrel"));
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(default_settings_root(), fs::path("/home/player/.config/tovrel"));
-    setenv("HOME", saved_home.c_str(), 1);
-    if (xdg) {
-        setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
-    }
-}
-
 TEST(SettingsEscape, ReadableWhereItConverts) {
     EXPECT_EQ(escape_settings_text(sjis_text("音量"), EscapeFor::Value), "音量");
     EXPECT_EQ(escape_settings_text("a=b%", EscapeFor::Name), "a%3Db%25");

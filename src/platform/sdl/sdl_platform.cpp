@@ -129,6 +129,12 @@ void SdlPlatform::client_size(int32_t& width, int32_t& height) const {
     }
 }
 
+void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
+    if (window_) {
+        SDL_WarpMouseInWindow(window_, x, y);
+    }
+}
+
 bool SdlPlatform::poll_event(PlatformEvent& event) {
     SDL_Event sdl;
     while (next_pending_ == pending_.size()) {

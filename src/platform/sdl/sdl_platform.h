@@ -29,6 +29,9 @@ class SdlPlatform final : public Platform {
     std::string window_title() const;
     void client_size(int32_t& width, int32_t& height) const;
     void destroy_window();
+    // Moves the pointer to a client position; the desktop reports the move back
+    // as an event.
+    void warp_mouse(int32_t x, int32_t y);
 
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override;
