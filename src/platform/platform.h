@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/instance_lock.h"
+#include "platform/platform_events.h"
 #include "platform/user_folders.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 namespace tovrel {
@@ -18,39 +18,6 @@ enum class BoxAnswer { Ok, Cancel, Retry, Yes, No };
 
 const char* box_kind_name(BoxKind kind);
 const char* box_answer_name(BoxAnswer answer);
-
-// ---- Window, input events and the single-instance lock ----
-
-// Input as the runtime's input state sees it: Windows virtual-key codes and the
-// three mouse-button codes of the key table.
-inline constexpr int32_t kMouseLeft = 130;
-inline constexpr int32_t kMouseRight = 131;
-inline constexpr int32_t kMouseMiddle = 136;
-
-enum class EventKind : uint8_t {
-    KeyDown,   // code: virtual-key code
-    KeyUp,     // code: virtual-key code
-    MouseDown, // code: kMouseLeft, kMouseRight or kMouseMiddle; x, y
-    MouseUp,   // likewise
-    MouseMove, // x, y
-    Wheel,     // code: +1 forward (away from the player), -1 backward
-    FocusGained,
-    FocusLost,
-    Close,     // the player asked to close the window
-    DropFile,  // text: the dropped file's path
-    TextInput, // text: typed characters
-};
-
-struct PlatformEvent {
-    EventKind kind = EventKind::Close;
-    int32_t code = 0;
-    int32_t x = 0; // client coordinates of mouse events
-    int32_t y = 0;
-    std::string text; // UTF-8
-};
-
-const char* event_kind_name(EventKind kind);
-// ---- end of window, input events and the single-instance lock ----
 
 class Platform {
   public:
