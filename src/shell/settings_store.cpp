@@ -46,15 +46,19 @@ bool same_name_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The exact name when it exists, else one that differs only in case.
 fs::path existing_or(const fs::path& folder, const std::string& host_name) {
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        std::string candidate = e.path().filename().string();
-        if (same_name_folded(candidate, host_name)) {
-            return e.path();
+    fs::path exact = folder / host_name;
+    if (fs::exists(exact, ec)) {
+        return exact;
+    }
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (same_name_folded(it->path().filename().string(), host_name)) {
+            return it->path();
         }
     }
-    return folder / host_name;
+    return exact;
 }
 
 std::string part_name(std::string_view sjis) {
