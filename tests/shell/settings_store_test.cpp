@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -191,6 +192,23 @@ TEST(SettingsEscape, ReadableWhereItConverts) {
     EXPECT_EQ(escape_settings_text("a=b", EscapeFor::Value), "a=b");
     EXPECT_EQ(escape_settings_text("\x82\xff", EscapeFor::Value), "%82%FF");
     EXPECT_EQ(unescape_settings_text("%41%4a%zz%"), "AJ%zz%") << "broken escapes stay";
+}
+
+TEST(SettingsEscape, RandomBytesComeBackExactly) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 3000; ++n) {
+        std::string bytes(random() % 12, '\0');
+        for (char& c : bytes) {
+            // Mostly Shift-JIS lead and trail ranges, some ASCII and control bytes.
+            uint32_t r = random();
+            c = static_cast<char>(r % 3 == 0 ? 0x81 + r / 3 % 0x7B : r / 3 % 256);
+        }
+        for (EscapeFor use : {EscapeFor::Value, EscapeFor::Name, EscapeFor::PathPart}) {
+            std::string escaped = escape_settings_text(bytes, use);
+            ASSERT_EQ(unescape_settings_text(escaped), bytes) << escaped;
+            ASSERT_EQ(escaped.find('\n'), std::string::npos);
+        }
+    }
 }
 
 } // namespace
