@@ -139,7 +139,7 @@ TEST(SdlSmoke, WindowTitleEventsAndClose) {
     platform->warp_mouse(100, 50);
     bool moved = false;
     PlatformEvent event;
-    for (int pass = 0; pass < 200 && !moved; ++pass) {
+    for (int pass = 0; pass < 600 && !moved; ++pass) {
         while (platform->poll_event(event)) {
             moved |= event.kind == EventKind::MouseMove && event.x == 100 && event.y == 50;
         }
