@@ -16,6 +16,9 @@ packages=(
     libbenchmark-dev
     zlib1g-dev
     liblua5.4-dev
+    libsdl2-dev
+    xvfb
+    xauth
 )
 
 missing=()

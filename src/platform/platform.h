@@ -2,7 +2,12 @@
 // desktop) and one headless backend implement it; core code sees only this.
 #pragma once
 
+#include "platform/instance_lock.h"
+#include "platform/platform_events.h"
+#include "platform/user_folders.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 namespace tovrel {
@@ -27,6 +32,21 @@ class Platform {
     virtual uint64_t now_ms() = 0;
     virtual void sleep_ms(uint32_t ms) = 0;
 
+    // ---- Window, input events and the single-instance lock ----
+    // The main window with a UTF-8 title and a client area of width x height.
+    virtual bool create_window(std::string_view title, int32_t width, int32_t height) = 0;
+    virtual void set_window_title(std::string_view title) = 0;
+    // Takes the next pending event; false when none is pending. Never waits.
+    virtual bool poll_event(PlatformEvent& event) = 0;
+    // One running instance per game: a lock named by the title (UTF-8), held
+    // until the process ends. AlreadyRunning when another process holds it.
+    InstanceLockResult lock_single_instance(std::string_view title) {
+        return instance_lock_.acquire(lock_folder, title);
+    }
+    // Where the lock files are kept; empty: $XDG_RUNTIME_DIR, else /tmp.
+    std::filesystem::path lock_folder;
+    // ---- end of window, input events and the single-instance lock ----
+
     // Ends the process with the program's exit code (-1 is status 255); the
     // exit handlers registered with atexit run.
     [[noreturn]] void exit_process(int code);
@@ -34,6 +54,9 @@ class Platform {
   protected:
     // The backend's last work before the process ends.
     virtual void before_exit() {}
+
+  private:
+    InstanceLock instance_lock_;
 };
 
 } // namespace tovrel

@@ -30,6 +30,9 @@ struct VmHooks {
     std::function<void(Vm&, ScriptThread&)> line;
 };
 
+// The player's settings (the shell's), reached by the reg_ calls.
+struct SettingsStore;
+
 struct ResolvedCall {
     uint32_t hash;
     CodePos pos;
@@ -44,6 +47,7 @@ struct Vm {
     MessageBoxes& boxes;
     VmHooks hooks;
     SyscallTable syscalls;
+    SettingsStore* settings = nullptr;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
+
 namespace tovrel {
 namespace {
 
@@ -44,6 +46,49 @@ BoxAnswer HeadlessPlatform::message_box(BoxKind kind, std::string_view caption,
         std::fflush(log_);
     }
     return answer;
+}
+
+std::string HeadlessPlatform::load_input_script(std::string_view text) {
+    InputScript script = parse_input_script(text);
+    for (TimedEvent& e : script.events) {
+        queue_event(e.at_ms, std::move(e.event));
+    }
+    return script.error;
+}
+
+void HeadlessPlatform::queue_event(uint64_t at_ms, PlatformEvent event) {
+    // After every pending event of the same time, so that order within a time holds.
+    auto pos =
+        std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_event_), events_.end(),
+                         at_ms, [](uint64_t t, const TimedEvent& e) { return t < e.at_ms; });
+    events_.insert(pos, {at_ms, std::move(event)});
+}
+
+std::string HeadlessPlatform::load_answers(std::string_view text) {
+    AnswerList list = parse_answer_list(text);
+    for (BoxAnswer a : list.answers) {
+        queue_answer(a);
+    }
+    return list.error;
+}
+
+bool HeadlessPlatform::create_window(std::string_view title, int32_t width, int32_t height) {
+    title_ = title;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+bool HeadlessPlatform::poll_event(PlatformEvent& event) {
+    if (next_event_ == events_.size() || events_[next_event_].at_ms > clock_ms_) {
+        return false;
+    }
+    event = std::move(events_[next_event_++].event);
+    if (next_event_ == events_.size()) {
+        events_.clear();
+        next_event_ = 0;
+    }
+    return true;
 }
 
 } // namespace tovrel

@@ -1,8 +1,10 @@
 // The platform without a display: a virtual clock that sleeping advances at
-// once, message boxes answered from a list (or the defaults OK, Yes, and Cancel
-// for the retry box) and logged, a clipboard kept in memory.
+// once, input from a timed script delivered as the clock passes each time,
+// message boxes answered from a list (or the defaults OK, Yes, and Cancel for
+// the retry box) and logged, a clipboard kept in memory.
 #pragma once
 
+#include "platform/headless/input_script.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -30,6 +32,22 @@ class HeadlessPlatform final : public Platform {
     const std::vector<BoxRecord>& boxes() const { return boxes_; }
     const std::string& clipboard() const { return clipboard_; }
 
+    // ---- Window, input events and the single-instance lock ----
+    // Adds the script's events to those still pending; "" or the parse error.
+    std::string load_input_script(std::string_view text);
+    void queue_event(uint64_t at_ms, PlatformEvent event);
+    // Adds the answers to the queue; "" or the parse error.
+    std::string load_answers(std::string_view text);
+    const std::string& window_title() const { return title_; }
+    int32_t window_width() const { return width_; }
+    int32_t window_height() const { return height_; }
+    size_t pending_events() const { return events_.size() - next_event_; }
+
+    bool create_window(std::string_view title, int32_t width, int32_t height) override;
+    void set_window_title(std::string_view title) override { title_ = title; }
+    bool poll_event(PlatformEvent& event) override;
+    // ---- end of window, input events and the single-instance lock ----
+
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
     uint64_t now_ms() override { return clock_ms_; }
@@ -41,6 +59,11 @@ class HeadlessPlatform final : public Platform {
     std::vector<BoxRecord> boxes_;
     std::string clipboard_;
     uint64_t clock_ms_ = 0;
+    std::string title_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<TimedEvent> events_; // by time
+    size_t next_event_ = 0;
 };
 
 } // namespace tovrel

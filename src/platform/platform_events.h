@@ -1,0 +1,40 @@
+// The events of the window as the runtime sees them, the same from every
+// backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovrel {
+
+// Input as the runtime's input state sees it: Windows virtual-key codes and the
+// three mouse-button codes of the key table.
+inline constexpr int32_t kMouseLeft = 130;
+inline constexpr int32_t kMouseRight = 131;
+inline constexpr int32_t kMouseMiddle = 136;
+
+enum class EventKind : uint8_t {
+    KeyDown,   // code: virtual-key code
+    KeyUp,     // code: virtual-key code
+    MouseDown, // code: kMouseLeft, kMouseRight or kMouseMiddle; x, y
+    MouseUp,   // likewise
+    MouseMove, // x, y
+    Wheel,     // code: +1 forward (away from the player), -1 backward
+    FocusGained,
+    FocusLost,
+    Close,     // the player asked to close the window
+    DropFile,  // text: the dropped file's path
+    TextInput, // text: typed characters
+};
+
+struct PlatformEvent {
+    EventKind kind = EventKind::Close;
+    int32_t code = 0;
+    int32_t x = 0; // client coordinates of mouse events
+    int32_t y = 0;
+    std::string text; // UTF-8
+};
+
+const char* event_kind_name(EventKind kind);
+
+} // namespace tovrel

@@ -1,0 +1,267 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include "platform/sdl/sdl_keys.h"
+
+#include <SDL2/SDL.h>
+#include <cstdio>
+
+namespace tovrel {
+namespace {
+
+struct BoxLayout {
+    Uint32 icon;
+    // Left to right; the first is chosen by Enter, the last by Escape.
+    std::vector<std::pair<BoxAnswer, const char*>> buttons;
+};
+
+// The buttons of each kind are those the headless backend accepts.
+BoxLayout layout_of(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::ErrorRetry:
+        return {SDL_MESSAGEBOX_ERROR,
+                {{BoxAnswer::Retry, "再試行"}, {BoxAnswer::Cancel, "キャンセル"}}};
+    case BoxKind::Error:
+        return {SDL_MESSAGEBOX_ERROR, {{BoxAnswer::Ok, "OK"}}};
+    case BoxKind::Warning:
+        return {SDL_MESSAGEBOX_WARNING, {{BoxAnswer::Ok, "OK"}}};
+    case BoxKind::Information:
+        return {SDL_MESSAGEBOX_INFORMATION, {{BoxAnswer::Ok, "OK"}}};
+    case BoxKind::Question:
+        // SDL has no question icon; the information icon is the nearest.
+        return {SDL_MESSAGEBOX_INFORMATION, {{BoxAnswer::Yes, "はい"}, {BoxAnswer::No, "いいえ"}}};
+    }
+    return {SDL_MESSAGEBOX_INFORMATION, {{BoxAnswer::Ok, "OK"}}};
+}
+
+// What a box answers when it cannot be shown: the same as closing it.
+BoxAnswer escape_answer(const BoxLayout& layout) {
+    return layout.buttons.back().first;
+}
+
+PlatformEvent event_of(EventKind kind, int32_t code = 0, int32_t x = 0, int32_t y = 0) {
+    PlatformEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+} // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string& error) {
+    // Ctrl-C in the terminal ends the program instead of asking to close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that brings the window to the front counts, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
+    platform->video_started_ = true;
+    return platform;
+}
+
+SdlPlatform::~SdlPlatform() {
+    before_exit();
+}
+
+void SdlPlatform::before_exit() {
+    destroy_window();
+    if (video_started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        video_started_ = false;
+    }
+}
+
+bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t height) {
+    destroy_window();
+    std::string name(title);
+    window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               width, height, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        std::fprintf(stderr, "tovrel: no window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    clear_to_black();
+    return true;
+}
+
+void SdlPlatform::destroy_window() {
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
+void SdlPlatform::clear_to_black() {
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+void SdlPlatform::set_window_title(std::string_view title) {
+    if (window_) {
+        SDL_SetWindowTitle(window_, std::string(title).c_str());
+    }
+}
+
+std::string SdlPlatform::window_title() const {
+    return window_ ? SDL_GetWindowTitle(window_) : "";
+}
+
+void SdlPlatform::client_size(int32_t& width, int32_t& height) const {
+    width = height = 0;
+    if (window_) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+}
+
+void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
+    if (window_) {
+        SDL_WarpMouseInWindow(window_, x, y);
+    }
+}
+
+bool SdlPlatform::poll_event(PlatformEvent& event) {
+    SDL_Event sdl;
+    while (next_pending_ == pending_.size()) {
+        pending_.clear();
+        next_pending_ = 0;
+        if (!SDL_PollEvent(&sdl)) {
+            return false;
+        }
+        translate(sdl);
+    }
+    event = std::move(pending_[next_pending_++]);
+    return true;
+}
+
+void SdlPlatform::translate(const SDL_Event& sdl) {
+    switch (sdl.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (int32_t vk = virtual_key_of(sdl.key.keysym.scancode, sdl.key.keysym.sym)) {
+            pending_.push_back(
+                event_of(sdl.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (int32_t code = mouse_code_of(sdl.button.button)) {
+            EventKind kind =
+                sdl.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
+            pending_.push_back(event_of(kind, code, sdl.button.x, sdl.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        pending_.push_back(event_of(EventKind::MouseMove, 0, sdl.motion.x, sdl.motion.y));
+        break;
+    case SDL_MOUSEWHEEL: {
+        int32_t steps = sdl.wheel.y;
+        if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            steps = -steps;
+        }
+        for (; steps > 0; --steps) {
+            pending_.push_back(event_of(EventKind::Wheel, 1));
+        }
+        for (; steps < 0; ++steps) {
+            pending_.push_back(event_of(EventKind::Wheel, -1));
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        PlatformEvent e = event_of(EventKind::TextInput);
+        e.text = sdl.text.text;
+        pending_.push_back(std::move(e));
+        break;
+    }
+    case SDL_DROPFILE: {
+        PlatformEvent e = event_of(EventKind::DropFile);
+        if (sdl.drop.file) {
+            e.text = sdl.drop.file;
+            SDL_free(sdl.drop.file);
+        }
+        pending_.push_back(std::move(e));
+        break;
+    }
+    case SDL_QUIT:
+        pending_.push_back(event_of(EventKind::Close));
+        break;
+    case SDL_WINDOWEVENT:
+        switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pending_.push_back(event_of(EventKind::FocusGained));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pending_.push_back(event_of(EventKind::FocusLost));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            clear_to_black();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+BoxAnswer SdlPlatform::message_box(BoxKind kind, std::string_view caption, std::string_view text) {
+    BoxLayout layout = layout_of(kind);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0) {
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        }
+        if (i + 1 == layout.buttons.size()) {
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        }
+        buttons.push_back({flags, static_cast<int>(i), layout.buttons[i].second});
+    }
+    std::string title(caption), message(text);
+    SDL_MessageBoxData data{};
+    data.flags = layout.icon | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = window_;
+    data.title = title.c_str();
+    data.message = message.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+        return escape_answer(layout);
+    }
+    if (chosen < 0 || chosen >= static_cast<int>(layout.buttons.size())) {
+        return escape_answer(layout); // closed without a button
+    }
+    return layout.buttons[static_cast<size_t>(chosen)].first;
+}
+
+void SdlPlatform::set_clipboard_text(std::string_view utf8) {
+    SDL_SetClipboardText(std::string(utf8).c_str());
+}
+
+uint64_t SdlPlatform::now_ms() {
+    return SDL_GetTicks64();
+}
+
+void SdlPlatform::sleep_ms(uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+} // namespace tovrel

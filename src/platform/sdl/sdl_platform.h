@@ -1,0 +1,58 @@
+// The platform on a real desktop through SDL2: the window, its events, the
+// clock, message boxes and the clipboard. SDL stays inside this folder.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace tovrel {
+
+class SdlPlatform final : public Platform {
+  public:
+    // Null with error set when SDL's video cannot be started (no display).
+    static std::unique_ptr<SdlPlatform> create(std::string& error);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    bool create_window(std::string_view title, int32_t width, int32_t height) override;
+    void set_window_title(std::string_view title) override;
+    bool poll_event(PlatformEvent& event) override;
+    // The window as the desktop has it (UTF-8); empty and 0 x 0 without one.
+    std::string window_title() const;
+    void client_size(int32_t& width, int32_t& height) const;
+    void destroy_window();
+    // Moves the pointer to a client position; the desktop reports the move back
+    // as an event.
+    void warp_mouse(int32_t x, int32_t y);
+
+    BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
+    void set_clipboard_text(std::string_view utf8) override;
+    uint64_t now_ms() override;
+    void sleep_ms(uint32_t ms) override;
+
+  protected:
+    void before_exit() override;
+
+  private:
+    SdlPlatform() = default;
+    // Turns one SDL event into none, one or several pending events.
+    void translate(const SDL_Event& sdl);
+    void clear_to_black();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool video_started_ = false;
+    // One SDL event can give several (a wheel turn of many steps).
+    std::vector<PlatformEvent> pending_;
+    size_t next_pending_ = 0;
+};
+
+} // namespace tovrel

@@ -1,0 +1,80 @@
+#include "shell/settings_calls.h"
+
+#include "shell/settings_store.h"
+#include "vm/vm.h"
+
+#include <string>
+
+namespace tovrel {
+namespace {
+
+// A script's string read from the store: 511 bytes and the terminator.
+constexpr size_t kScriptTextSize = 512;
+
+std::string_view text_arg(const SyscallArgs& call, int k) {
+    if (k > call.count) {
+        return {};
+    }
+    const Value& v = call.arg(k);
+    return v.kind == ValueKind::String ? std::string_view(v.s->bytes()) : std::string_view();
+}
+
+int32_t int_arg(const SyscallArgs& call, int k) {
+    return k > call.count ? 0 : int_operand(call.arg(k));
+}
+
+// Failed writes are not reported: the result is 0 either way.
+SyscallResult reg_write_int_call(const SyscallArgs& call) {
+    if (call.vm.settings) {
+        reg_write_int(*call.vm.settings, text_arg(call, 1), int_arg(call, 2));
+    }
+    call.push_int(0);
+    return SyscallResult::Done;
+}
+
+SyscallResult reg_write_string_call(const SyscallArgs& call) {
+    if (call.vm.settings) {
+        reg_write_string(*call.vm.settings, text_arg(call, 1), text_arg(call, 2));
+    }
+    call.push_int(0);
+    return SyscallResult::Done;
+}
+
+SyscallResult reg_read_int_call(const SyscallArgs& call) {
+    int32_t fallback = int_arg(call, 2);
+    call.push_int(call.vm.settings ? reg_read_int(*call.vm.settings, text_arg(call, 1), fallback)
+                                   : fallback);
+    return SyscallResult::Done;
+}
+
+SyscallResult reg_read_string_call(const SyscallArgs& call) {
+    std::string text(text_arg(call, 2).substr(0, kScriptTextSize - 1));
+    if (call.vm.settings) {
+        reg_read_string(*call.vm.settings, text_arg(call, 1), text_arg(call, 2), kScriptTextSize,
+                        text);
+    }
+    call.push(string_value(new_string(text)));
+    return SyscallResult::Done;
+}
+
+struct Registration {
+    std::string_view name;
+    SyscallHandler handler;
+};
+
+constexpr Registration kCalls[] = {
+    {"reg_write_int", reg_write_int_call},
+    {"reg_write_string", reg_write_string_call},
+    {"reg_read_int", reg_read_int_call},
+    {"reg_read_string", reg_read_string_call},
+};
+
+} // namespace
+
+void register_settings_calls(SyscallTable& table) {
+    for (const Registration& r : kCalls) {
+        register_syscall(table, r.name, r.handler);
+    }
+}
+
+} // namespace tovrel

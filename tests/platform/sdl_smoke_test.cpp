@@ -1,0 +1,156 @@
+// The SDL backend on a private X server: runs where Xvfb is installed, skips
+// elsewhere.
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_platform.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// SDL starts libdbus, which keeps an allocation until the process ends; the
+// leak checker of sanitised builds is told it is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace tovrel::test {
+namespace {
+
+// An Xvfb server of our own, ended when the fixture ends.
+class XvfbServer {
+  public:
+    bool start() {
+        std::string binary;
+        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+            if (access((std::string(dir) + "/Xvfb").c_str(), X_OK) == 0) {
+                binary = std::string(dir) + "/Xvfb";
+                break;
+            }
+        }
+        int fds[2];
+        if (binary.empty() || pipe(fds) != 0) {
+            return false;
+        }
+        // Xvfb picks a free display and writes its number to the pipe.
+        std::string fd_text = std::to_string(fds[1]);
+        std::vector<const char*> args = {binary.c_str(), "-displayfd", fd_text.c_str(),
+                                         "-screen",      "0",          "1024x768x24",
+                                         "-nolisten",    "tcp",        nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr,
+                             const_cast<char* const*>(args.data()), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid_ = -1;
+            return false;
+        }
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(SdlKeys, ScancodesAndKeycodesToVirtualKeys) {
+    struct Case {
+        int32_t scancode; // USB usage numbers, which SDL's scancodes are
+        int32_t keycode;
+        int32_t vk;
+    };
+    const std::vector<Case> cases = {
+        {4, 'a', 'A'},  {29, 'z', 'Z'},  {20, 'a', 'A'} /* AZERTY: the layout wins */,
+        {30, '1', '1'}, {39, '0', '0'},  {40, '\r', 13},
+        {41, 27, 27},   {44, ' ', 32},   {43, '\t', 9},
+        {42, 8, 8},     {58, 0, 0x70},   {69, 0, 0x7B},
+        {104, 0, 0x7C}, {115, 0, 0x87},  {75, 0, 33},
+        {78, 0, 34},    {77, 0, 35},     {74, 0, 36},
+        {80, 0, 37},    {82, 0, 38},     {79, 0, 39},
+        {81, 0, 40},    {73, 0, 45},     {76, 0, 46},
+        {225, 0, 16},   {229, 0, 16},    {224, 0, 17},
+        {228, 0, 17},   {226, 0, 18},    {57, 0, 20},
+        {98, 0, 96},    {89, 0, 97},     {97, 0, 105},
+        {85, 0, 106},   {88, 0, 13},     {83, 0, 144},
+        {71, 0, 145},   {51, ';', 0xBA}, {135, 0, 0xE2},
+        {137, 0, 0xDC}, {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(virtual_key_of(c.scancode, c.keycode), c.vk) << c.scancode;
+    }
+    EXPECT_EQ(mouse_code_of(1), kMouseLeft);
+    EXPECT_EQ(mouse_code_of(2), kMouseMiddle);
+    EXPECT_EQ(mouse_code_of(3), kMouseRight);
+    EXPECT_EQ(mouse_code_of(4), 0);
+}
+
+TEST(SdlSmoke, WindowTitleEventsAndClose) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(platform->create_window("ＴＯＶＲＥＬ　スクリプトエンジン", 640, 480));
+    EXPECT_EQ(platform->window_title(), "ＴＯＶＲＥＬ　スクリプトエンジン");
+    int32_t width = 0, height = 0;
+    platform->client_size(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    platform->set_window_title("KATAZUKE");
+    EXPECT_EQ(platform->window_title(), "KATAZUKE");
+    uint64_t start = platform->now_ms();
+    platform->sleep_ms(20);
+    EXPECT_GE(platform->now_ms() - start, 20u);
+    // The server's own events come through the translation: a pointer move.
+    platform->warp_mouse(100, 50);
+    bool moved = false;
+    PlatformEvent event;
+    for (int pass = 0; pass < 600 && !moved; ++pass) {
+        while (platform->poll_event(event)) {
+            moved |= event.kind == EventKind::MouseMove && event.x == 100 && event.y == 50;
+        }
+        platform->sleep_ms(5);
+    }
+    EXPECT_TRUE(moved);
+    platform->set_clipboard_text("テキスト");
+    platform->destroy_window();
+    EXPECT_EQ(platform->window_title(), "");
+    platform.reset();
+}
+
+} // namespace
+} // namespace tovrel::test
