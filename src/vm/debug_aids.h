@@ -8,8 +8,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrel {
+
+struct StringRecord;
+struct ScriptThread;
 
 struct DebugSettings {
     bool debug_mode = false; // product mode otherwise
@@ -35,6 +39,45 @@ struct DebugHooks {
     std::function<void(std::string_view sjis_text)> set_status_text;
     // The local time for the debug log; the system's when null.
     std::function<std::tm()> local_time;
+    // Keeps the window alive while a debugger holds the program.
+    std::function<void()> pump;
+    // Ends the program the way the window's quit command does.
+    std::function<void()> quit;
+};
+
+struct BreakPoint {
+    uint32_t object; // NameHash of the script object's name
+    int32_t line;
+    friend bool operator==(const BreakPoint&, const BreakPoint&) = default;
+};
+
+inline constexpr size_t kMaxBreakPoints = 64;
+
+enum class StepRequest { None, Into, Over, Out };
+
+// The link to an external debugger (docs/debugger.md).
+struct DebuggerLink {
+    DebuggerLink() = default;
+    DebuggerLink(const DebuggerLink&) = delete;
+    DebuggerLink& operator=(const DebuggerLink&) = delete;
+    ~DebuggerLink();
+
+    int fd = -1; // none when negative
+    bool resumed = false;
+    bool stopped = false;
+    bool pause_requested = false;
+    StepRequest step = StepRequest::None;
+    size_t step_depth = 0;
+    int32_t thread_filter = -1; // -1: any thread
+    std::vector<BreakPoint> breaks;
+    // Strings whose value records went out, held until the program resumes, so
+    // that their handles stay valid.
+    std::vector<StringRecord*> handed_strings;
+    // The thread that stopped, for the variable and local commands.
+    ScriptThread* stopped_thread = nullptr;
+    uint32_t lines_since_poll = 0;
+    // How long attaching waits before it asks whether to wait longer.
+    int answer_timeout_ms = 10000;
 };
 
 struct DebugAids {
@@ -42,6 +85,7 @@ struct DebugAids {
     DebugHooks hooks;
     uint64_t last_watch_ms = 0;
     bool watch_refreshed = false;
+    DebuggerLink debugger;
 };
 
 } // namespace tovrel
