@@ -135,7 +135,12 @@ SyscallResult text_file_create(const SyscallArgs& call) {
     } else if (chosen.outcome == DialogOutcome::Chosen) {
         file = open_writer(chosen.path);
     } else {
-        file = open_writer(vm.storage.game_folder / proposed);
+        // Game names separate folders with "\".
+        std::string relative = proposed;
+        for (char& c : relative) {
+            c = c == '\\' ? '/' : c;
+        }
+        file = open_writer(vm.storage.game_folder / relative);
     }
     return done_int(call, new_handle(call, std::move(file)));
 }
