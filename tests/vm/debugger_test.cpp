@@ -68,6 +68,14 @@ TEST_F(DebuggerTest, BreakPointsAreUniqueAndAtMost64) {
     EXPECT_EQ(command(kResumeStopped), 1);
 }
 
+TEST(DebuggerArgument, FoundAnywhereOnTheCommandLine) {
+    char prog[] = "tovrel", game[] = "game", flag[] = "/DEBUG:/tmp/a b.sock";
+    char* with[] = {prog, game, flag, nullptr};
+    EXPECT_EQ(debugger_socket_argument(3, with), "/tmp/a b.sock");
+    char* without[] = {prog, game, nullptr};
+    EXPECT_EQ(debugger_socket_argument(2, without), "");
+}
+
 TEST_F(DebuggerTest, WireRecordsRoundTrip) {
     StopRecord stop{std::string(80, 'A'), 1234, 3};
     std::vector<uint8_t> bytes = encode_stop(stop);

@@ -1,5 +1,6 @@
 #include "base/text_format.h"
 #include "general_fixture.h"
+#include "storage/archive_writer.h"
 #include "vm/debug_log.h"
 #include "vm/editor_launch.h"
 #include "vm/reporter.h"
@@ -264,6 +265,20 @@ TEST_F(ReporterTest, ErrorsOpenTheSourceBesideTheGroupFolder) {
     ASSERT_EQ(platform.programs().size(), 4u);
     EXPECT_EQ(platform.programs()[3].folder, (dir.path() / "sub dir").string());
     EXPECT_EQ(platform.programs()[3].argv[0], "TovrelCompile");
+}
+
+TEST_F(ReporterTest, ArchivedScriptsHaveTheirSourcesBesideTheArchive) {
+    TempDir staging;
+    AsmResult r = assemble({{"arch.tvs", ".function $a@GLOBAL\nret\n"}});
+    ASSERT_EQ(r.error, "");
+    std::vector<ArchiveSource> sources = {{resource_key("arch.tvo"), "arch.tvo",
+                                           staging.write("arch.tvo", encode_tvo(r.image, false))}};
+    ASSERT_EQ(write_archive(dir.path() / "scenario.arc", 2, sources), "");
+    ScriptObject* object = load_script_object(vm, "arch");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(source_path_of(vm, *object), dir.path() / "ARCH.tvs") << "missing: still named";
+    dir.write("Arch.TXT", "");
+    EXPECT_EQ(source_path_of(vm, *object), dir.path() / "Arch.TXT");
 }
 
 TEST_F(ReporterTest, WatchListText) {

@@ -1,5 +1,7 @@
 #include "base/text_format.h"
 #include "general_fixture.h"
+#include "storage/archive_writer.h"
+#include "storage/name_hash.h"
 
 #include <fstream>
 #include <sstream>
@@ -222,6 +224,36 @@ TEST_F(GeneralCallsTest, ReadMarksAndGroups) {
     EXPECT_TRUE(resource_exists(storage, "pic.png"));
     sys("group_release", {str("extra")});
     EXPECT_FALSE(resource_exists(storage, "pic.png"));
+}
+
+} // namespace
+} // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+TEST_F(TextFileTest, ArchivedFilesEndWithTheirEntry) {
+    TempDir staging;
+    std::vector<ArchiveSource> sources = {
+        {resource_key("a.txt"), "a.txt", staging.write("a.txt", "1,2")},
+        {resource_key("b.txt"), "b.txt", staging.write("b.txt", "99\r\n98")},
+    };
+    ASSERT_EQ(write_archive(dir.path() / "data.arc", 2, sources), "");
+    ASSERT_EQ(register_group(storage, "data", false), 1);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        SCOPED_TRACE(name);
+        open(name);
+        std::vector<int32_t> seen;
+        for (int k = 0; k < 3; ++k) {
+            seen.push_back(read("text_file_read_int").i);
+        }
+        if (std::string(name) == "a.txt") {
+            EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 0}));
+        } else {
+            EXPECT_EQ(seen, (std::vector<int32_t>{99, 98, 0}));
+        }
+        eval("load @h\nsys.void text_file_close 1");
+    }
 }
 
 } // namespace
