@@ -14,29 +14,6 @@ bool has_editor(const DebugSettings& s) {
     return !s.editor.empty() && s.editor != "none";
 }
 
-// Replaces the first mark found in any word.
-void replace_first(std::vector<std::string>& words, std::string_view mark, std::string_view by,
-                   std::vector<std::vector<bool>>& original) {
-    for (size_t w = 0; w < words.size(); ++w) {
-        std::string& word = words[w];
-        for (size_t at = word.find(mark); at != std::string::npos; at = word.find(mark, at + 1)) {
-            bool untouched = true;
-            for (size_t k = at; k < at + mark.size(); ++k) {
-                untouched = untouched && original[w][k];
-            }
-            if (!untouched) {
-                continue;
-            }
-            word.replace(at, mark.size(), by);
-            std::vector<bool>& flags = original[w];
-            flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(at),
-                        flags.begin() + static_cast<std::ptrdiff_t>(at + mark.size()));
-            flags.insert(flags.begin() + static_cast<std::ptrdiff_t>(at), by.size(), false);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 std::vector<std::string> split_command(std::string_view command) {
@@ -90,15 +67,30 @@ std::vector<std::string> split_command(std::string_view command) {
 
 std::vector<std::string> expand_editor_command(std::string_view command, std::string_view path,
                                                int line) {
-    std::vector<std::string> words = split_command(command);
-    // Which bytes came from the command, so that the second mark is never
-    // looked for inside the text that replaced the first.
-    std::vector<std::vector<bool>> original;
-    for (const std::string& w : words) {
-        original.emplace_back(w.size(), true);
+    std::string number = std::to_string(line);
+    bool file_done = false;
+    bool line_done = false;
+    std::vector<std::string> words;
+    // One pass over the command's own words, so that neither mark is ever
+    // looked for inside the text that replaced the other.
+    for (const std::string& word : split_command(command)) {
+        std::string out;
+        for (size_t i = 0; i < word.size();) {
+            std::string_view rest = std::string_view(word).substr(i);
+            if (!file_done && rest.starts_with(kFileMark)) {
+                out += path;
+                i += kFileMark.size();
+                file_done = true;
+            } else if (!line_done && rest.starts_with(kLineMark)) {
+                out += number;
+                i += kLineMark.size();
+                line_done = true;
+            } else {
+                out += word[i++];
+            }
+        }
+        words.push_back(std::move(out));
     }
-    replace_first(words, kFileMark, path, original);
-    replace_first(words, kLineMark, std::to_string(line), original);
     return words;
 }
 
