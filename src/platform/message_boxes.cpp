@@ -1,20 +1,46 @@
 #include "platform/message_boxes.h"
 
 #include "base/cp932.h"
+#include "base/sjis.h"
 
 namespace tovrel {
 namespace {
+
+void copy_to_clipboard(MessageBoxes& boxes, std::string_view text) {
+    if (!boxes.append_to_clipboard) {
+        boxes.platform.set_clipboard_text(to_utf8_or_raw(text));
+        return;
+    }
+    boxes.append_to_clipboard = false;
+    std::string joined = to_cp932_or_raw(boxes.platform.clipboard_text());
+    joined += text;
+    if (joined.size() > kClipboardAppendLimit) {
+        // Cut on a character boundary.
+        size_t cut = 0;
+        while (cut + sjis::char_length(joined, cut) <= kClipboardAppendLimit) {
+            cut += sjis::char_length(joined, cut);
+        }
+        joined.resize(cut);
+    }
+    boxes.platform.set_clipboard_text(to_utf8_or_raw(joined));
+}
 
 BoxAnswer show(MessageBoxes& boxes, BoxKind kind, std::string_view text) {
     if ((kind == BoxKind::Error || kind == BoxKind::ErrorRetry) && boxes.before_screen_handoff) {
         boxes.before_screen_handoff();
     }
-    std::string utf8 = to_utf8_or_raw(text);
-    boxes.platform.set_clipboard_text(utf8);
-    return boxes.platform.message_box(kind, to_utf8_or_raw(boxes.caption), utf8);
+    copy_to_clipboard(boxes, text);
+    return boxes.platform.message_box(kind, to_utf8_or_raw(boxes.caption), to_utf8_or_raw(text));
 }
 
 } // namespace
+
+BoxAnswer show_script_box(MessageBoxes& boxes, BoxIcon icon, BoxButtons buttons,
+                          std::string_view text) {
+    copy_to_clipboard(boxes, text);
+    return boxes.platform.script_box(icon, buttons, to_utf8_or_raw(boxes.caption),
+                                     to_utf8_or_raw(text));
+}
 
 void show_error(MessageBoxes& boxes, std::string_view text) {
     show(boxes, BoxKind::Error, text);

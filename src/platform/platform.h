@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrel {
 
@@ -19,6 +22,30 @@ enum class BoxAnswer { Ok, Cancel, Retry, Yes, No };
 const char* box_kind_name(BoxKind kind);
 const char* box_answer_name(BoxAnswer answer);
 
+// The boxes scripts ask for: any icon with any set of buttons.
+enum class BoxIcon { None, Warning, Question, Error };
+enum class BoxButtons { Ok, OkCancel, YesNo, RetryCancel };
+
+const char* box_icon_name(BoxIcon icon);
+const char* box_buttons_name(BoxButtons buttons);
+
+// A save dialog's wording and what it proposes; texts are UTF-8.
+struct SaveDialogRequest {
+    std::string title;
+    std::string filter_name;       // "TXT Files (*.TXT)"
+    std::string filter_pattern;    // "*.txt"
+    std::string default_extension; // "txt"
+    std::string folder;            // where the dialog opens
+    std::string file_name;         // proposed in that folder
+};
+
+enum class DialogOutcome { Chosen, Cancelled, Failed };
+
+struct SaveDialogResult {
+    DialogOutcome outcome = DialogOutcome::Cancelled;
+    std::string path; // UTF-8, set when chosen
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -27,6 +54,27 @@ class Platform {
     virtual BoxAnswer message_box(BoxKind kind, std::string_view caption,
                                   std::string_view text) = 0;
     virtual void set_clipboard_text(std::string_view utf8) = 0;
+
+    // Desktop services of the script calls and debug tools; texts are UTF-8.
+    // The defaults serve a backend that has nothing better.
+    // Falls back on the five boxes above.
+    virtual BoxAnswer script_box(BoxIcon icon, BoxButtons buttons, std::string_view caption,
+                                 std::string_view text);
+    virtual std::string clipboard_text() { return {}; }
+    // The modal string dialog; only OK closes it. By default the initial text.
+    virtual std::string input_string(std::string_view caption, std::string_view prompt,
+                                     std::string_view initial);
+    // By default the dialog fails.
+    virtual SaveDialogResult save_file_dialog(const SaveDialogRequest& request);
+    // Starts argv[0] (searched in PATH) with these arguments in the folder (the
+    // current one when empty), without a shell and without waiting.
+    virtual bool start_program(const std::vector<std::string>& argv, const std::string& folder);
+    // Hands the address to the desktop's default handler (xdg-open).
+    virtual bool open_url(std::string_view url);
+    // Whether files dropped on the window are taken.
+    virtual void set_drop_accept(bool) {}
+    // The desktop folder ($XDG_DESKTOP_DIR, else ~/Desktop) when it exists.
+    virtual std::optional<std::string> desktop_folder();
 
     // Milliseconds since an arbitrary start.
     virtual uint64_t now_ms() = 0;

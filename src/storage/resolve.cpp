@@ -14,23 +14,31 @@ enum class Query { Open, Exists, Size, Time };
 struct Found {
     FileHandle file;             // the loose file, or the archive for Query::Open
     const ArchiveEntry* entry{}; // set for an archived resource
+    fs::path path;               // the loose file, or the archive
 };
 
 bool is_audio_name(std::string_view name) {
     return sjis::ends_with_nocase(name, ".ogg") || sjis::ends_with_nocase(name, ".wav");
 }
 
-FileHandle open_below(const fs::path& folder, std::string_view name, const char* mode) {
+std::optional<Found> open_below(const fs::path& folder, std::string_view name, const char* mode) {
     auto path = find_below(folder, name);
-    return path ? open_host_file(*path, mode) : nullptr;
+    if (!path) {
+        return std::nullopt;
+    }
+    FileHandle f = open_host_file(*path, mode);
+    if (!f) {
+        return std::nullopt;
+    }
+    return Found{std::move(f), nullptr, *path};
 }
 
-FileHandle open_indexed(const FolderIndex& index, const FolderEntry& entry, std::string_view name,
-                        const char* mode) {
+std::optional<Found> open_indexed(const FolderIndex& index, const FolderEntry& entry,
+                                  std::string_view name, const char* mode) {
     const fs::path& folder = index.folders[entry.folder];
     if (sjis::equals_nocase(sjis_name_of(entry.host_name), name)) {
         if (FileHandle f = open_host_file(folder / entry.host_name, mode)) {
-            return f;
+            return Found{std::move(f), nullptr, folder / entry.host_name};
         }
     }
     // Another name with the same key, or the file was renamed since the scan.
@@ -44,8 +52,8 @@ std::optional<Found> search_folder(const ArchiveSet& group, uint32_t key, std::s
         std::lower_bound(index.by_key.begin(), index.by_key.end(), key,
                          [&](uint32_t pos, uint32_t k) { return index.entries[pos].key < k; });
     for (auto it = first; it != index.by_key.end() && index.entries[*it].key == key; ++it) {
-        if (FileHandle f = open_indexed(index, index.entries[*it], name, mode)) {
-            return Found{std::move(f), nullptr};
+        if (auto found = open_indexed(index, index.entries[*it], name, mode)) {
+            return found;
         }
     }
     return std::nullopt;
@@ -57,7 +65,7 @@ std::optional<Found> search_archive(const ArchiveSet& group, uint32_t key, const
     if (!entry) {
         return std::nullopt;
     }
-    Found found{nullptr, entry};
+    Found found{nullptr, entry, group.path};
     if (query == Query::Open) {
         found.file = open_host_file(group.path, mode);
         if (!found.file || std::fseek(found.file.get(), entry->offset, SEEK_SET) != 0) {
@@ -72,8 +80,8 @@ std::optional<Found> resolve(Storage& storage, std::string_view name, const char
                              Query query) {
     bool audio = is_audio_name(name);
     if (!audio && storage.base_folder) {
-        if (FileHandle f = open_below(*storage.base_folder, name, mode)) {
-            return Found{std::move(f), nullptr};
+        if (auto found = open_below(*storage.base_folder, name, mode)) {
+            return found;
         }
     }
     if (sjis::find(name, "\\") != std::string_view::npos) {
@@ -98,8 +106,8 @@ std::optional<Found> resolve(Storage& storage, std::string_view name, const char
         }
     }
     if (audio && storage.base_folder) {
-        if (FileHandle f = open_below(*storage.base_folder, name, mode)) {
-            return Found{std::move(f), nullptr};
+        if (auto found = open_below(*storage.base_folder, name, mode)) {
+            return found;
         }
     }
     return std::nullopt;
@@ -142,6 +150,19 @@ uint64_t resource_file_time(Storage& storage, std::string_view name) {
     std::lock_guard guard(storage.lock);
     auto found = resolve(storage, name, "rb", Query::Time);
     return found ? open_file_time(found->file.get()) : 0;
+}
+
+} // namespace tovrel
+
+namespace tovrel {
+
+std::optional<std::filesystem::path> resource_host_path(Storage& storage, std::string_view name) {
+    std::lock_guard guard(storage.lock);
+    auto found = resolve(storage, name, "rb", Query::Exists);
+    if (!found) {
+        return std::nullopt;
+    }
+    return found->path;
 }
 
 } // namespace tovrel

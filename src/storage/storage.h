@@ -83,6 +83,9 @@ uint64_t resource_size(Storage& storage, std::string_view name);
 // The loose file's last write time in 100 ns units; 0 when only archived or absent.
 uint64_t resource_file_time(Storage& storage, std::string_view name);
 
+// Where the resource lives on disk: the loose file, or the archive holding it.
+std::optional<std::filesystem::path> resource_host_path(Storage& storage, std::string_view name);
+
 // Brings the cache folder's copy of the group's archive up to date.
 void refresh_cached_archive(Storage& storage, std::string_view group_name);
 

@@ -4,6 +4,8 @@
 
 #include "platform/message_boxes.h"
 #include "storage/storage.h"
+#include "vm/debug_aids.h"
+#include "vm/general_state.h"
 #include "vm/script_object.h"
 #include "vm/script_thread.h"
 #include "vm/syscall_table.h"
@@ -21,7 +23,7 @@ namespace tovrel {
 enum class TextStep { Done, Again };
 
 struct VmHooks {
-    // Script errors; the reporter decides whether and how they are shown.
+    // Sees every script error before the reporter decides whether and how it is shown.
     std::function<void(Vm&, std::string_view message)> report;
     std::function<TextStep(Vm&, ScriptThread&, std::string_view text)> text;
     std::function<TextStep(Vm&, ScriptThread&)> text_end;
@@ -66,6 +68,9 @@ struct Vm {
     bool init_phase = false;
     // Set once a report must be shown whatever the mode (a function lookup failed).
     bool forced_reporting = false;
+
+    DebugAids debug;
+    GeneralState general;
 };
 
 // Sends a script error to the reporter.

@@ -27,6 +27,33 @@ bool offers(BoxKind kind, BoxAnswer answer) {
     }
 }
 
+BoxAnswer default_answer(BoxButtons buttons) {
+    switch (buttons) {
+    case BoxButtons::Ok:
+    case BoxButtons::OkCancel:
+        return BoxAnswer::Ok;
+    case BoxButtons::YesNo:
+        return BoxAnswer::Yes;
+    case BoxButtons::RetryCancel:
+        return BoxAnswer::Cancel;
+    }
+    return BoxAnswer::Ok;
+}
+
+bool offers(BoxButtons buttons, BoxAnswer answer) {
+    switch (buttons) {
+    case BoxButtons::Ok:
+        return answer == BoxAnswer::Ok;
+    case BoxButtons::OkCancel:
+        return answer == BoxAnswer::Ok || answer == BoxAnswer::Cancel;
+    case BoxButtons::YesNo:
+        return answer == BoxAnswer::Yes || answer == BoxAnswer::No;
+    case BoxButtons::RetryCancel:
+        return answer == BoxAnswer::Retry || answer == BoxAnswer::Cancel;
+    }
+    return false;
+}
+
 } // namespace
 
 BoxAnswer HeadlessPlatform::message_box(BoxKind kind, std::string_view caption,
@@ -89,6 +116,45 @@ bool HeadlessPlatform::poll_event(PlatformEvent& event) {
         next_event_ = 0;
     }
     return true;
+}
+
+BoxAnswer HeadlessPlatform::script_box(BoxIcon icon, BoxButtons buttons, std::string_view caption,
+                                       std::string_view text) {
+    BoxAnswer answer = default_answer(buttons);
+    if (!answers_.empty()) {
+        if (offers(buttons, answers_.front())) {
+            answer = answers_.front();
+        }
+        answers_.pop_front();
+    }
+    script_boxes_.push_back({icon, buttons, std::string(caption), std::string(text), answer});
+    if (log_) {
+        std::fprintf(log_, "box %s %s [%.*s] %.*s -> %s\n", box_icon_name(icon),
+                     box_buttons_name(buttons), static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data(), box_answer_name(answer));
+        std::fflush(log_);
+    }
+    return answer;
+}
+
+std::string HeadlessPlatform::input_string(std::string_view, std::string_view,
+                                           std::string_view initial) {
+    if (inputs_.empty()) {
+        return std::string(initial);
+    }
+    std::string text = std::move(inputs_.front());
+    inputs_.pop_front();
+    return text;
+}
+
+SaveDialogResult HeadlessPlatform::save_file_dialog(const SaveDialogRequest& request) {
+    save_dialogs_.push_back(request);
+    if (save_answers_.empty()) {
+        return {DialogOutcome::Cancelled, {}};
+    }
+    SaveDialogResult r = std::move(save_answers_.front());
+    save_answers_.pop_front();
+    return r;
 }
 
 } // namespace tovrel

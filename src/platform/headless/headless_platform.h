@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,46 @@ class HeadlessPlatform final : public Platform {
 
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
+
+    // Desktop services: dialogs answered from their own lists (an empty list
+    // gives the initial text and a cancelled save dialog); programs, addresses
+    // and the drop switch are recorded, never started.
+    struct ScriptBoxRecord {
+        BoxIcon icon;
+        BoxButtons buttons;
+        std::string caption;
+        std::string text;
+        BoxAnswer answer;
+    };
+    struct ProgramRecord {
+        std::vector<std::string> argv;
+        std::string folder;
+    };
+    void queue_input(std::string text) { inputs_.push_back(std::move(text)); }
+    void queue_save_dialog(SaveDialogResult r) { save_answers_.push_back(std::move(r)); }
+    void set_desktop(std::optional<std::string> folder) { desktop_ = std::move(folder); }
+    const std::vector<ScriptBoxRecord>& script_boxes() const { return script_boxes_; }
+    const std::vector<SaveDialogRequest>& save_dialogs() const { return save_dialogs_; }
+    const std::vector<ProgramRecord>& programs() const { return programs_; }
+    const std::vector<std::string>& urls() const { return urls_; }
+    bool drop_accepted() const { return drop_accept_; }
+
+    BoxAnswer script_box(BoxIcon icon, BoxButtons buttons, std::string_view caption,
+                         std::string_view text) override;
+    std::string clipboard_text() override { return clipboard_; }
+    std::string input_string(std::string_view caption, std::string_view prompt,
+                             std::string_view initial) override;
+    SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
+    bool start_program(const std::vector<std::string>& argv, const std::string& folder) override {
+        programs_.push_back({argv, folder});
+        return true;
+    }
+    bool open_url(std::string_view url) override {
+        urls_.emplace_back(url);
+        return true;
+    }
+    void set_drop_accept(bool accept) override { drop_accept_ = accept; }
+    std::optional<std::string> desktop_folder() override { return desktop_; }
     uint64_t now_ms() override { return clock_ms_; }
     void sleep_ms(uint32_t ms) override { clock_ms_ += ms; }
 
@@ -64,6 +105,14 @@ class HeadlessPlatform final : public Platform {
     int32_t height_ = 0;
     std::vector<TimedEvent> events_; // by time
     size_t next_event_ = 0;
+    std::deque<std::string> inputs_;
+    std::deque<SaveDialogResult> save_answers_;
+    std::optional<std::string> desktop_;
+    std::vector<ScriptBoxRecord> script_boxes_;
+    std::vector<SaveDialogRequest> save_dialogs_;
+    std::vector<ProgramRecord> programs_;
+    std::vector<std::string> urls_;
+    bool drop_accept_ = false;
 };
 
 } // namespace tovrel

@@ -1,0 +1,68 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tovrel {
+namespace {
+
+// In the grandchild: only async-signal-safe work until exec.
+[[noreturn]] void exec_child(char* const* args, const char* folder, int report_fd) {
+    if (folder && chdir(folder) != 0) {
+        int e = errno;
+        (void)!write(report_fd, &e, sizeof e);
+        _exit(127);
+    }
+    execvp(args[0], args);
+    int e = errno;
+    (void)!write(report_fd, &e, sizeof e);
+    _exit(127);
+}
+
+} // namespace
+
+bool spawn_detached(const std::vector<std::string>& argv, const std::string& folder) {
+    if (argv.empty() || argv[0].empty()) {
+        return false;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    // Two forks: the middle process ends at once, so the program is nobody's
+    // child to reap and leaves no zombie behind.
+    pid_t middle = fork();
+    if (middle < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (middle == 0) {
+        close(fds[0]);
+        setsid();
+        pid_t program = fork();
+        if (program == 0) {
+            exec_child(args.data(), folder.empty() ? nullptr : folder.c_str(), fds[1]);
+        }
+        _exit(program < 0 ? 127 : 0);
+    }
+    close(fds[1]);
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    int child_errno = 0;
+    ssize_t got;
+    while ((got = read(fds[0], &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
+    }
+    close(fds[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+} // namespace tovrel

@@ -1,0 +1,124 @@
+// The string dialog, web addresses, the wallpaper, dropped files, date and time.
+#include "base/cp932.h"
+#include "base/sjis.h"
+#include "base/text_format.h"
+#include "vm/call_args.h"
+#include "vm/debug_log.h"
+#include "vm/general_calls.h"
+#include "vm/vm.h"
+
+#include <cstdio>
+
+namespace tovrel {
+namespace {
+
+constexpr size_t kInputBytes = 511;
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && sjis::equals_nocase(s.substr(0, prefix.size()), prefix);
+}
+
+SyscallResult input_string(const SyscallArgs& call) {
+    Vm& vm = call.vm;
+    std::string text = to_cp932_or_raw(vm.boxes.platform.input_string(
+        to_utf8_or_raw(vm.boxes.caption), to_utf8_or_raw(text_arg(call, 1)),
+        to_utf8_or_raw(text_arg(call, 2))));
+    if (text.size() > kInputBytes) {
+        size_t cut = 0;
+        while (cut + sjis::char_length(text, cut) <= kInputBytes) {
+            cut += sjis::char_length(text, cut);
+        }
+        text.resize(cut);
+    }
+    return done_text(call, text);
+}
+
+} // namespace
+
+// Web and mail addresses only; a plain host name gets "http://". Anything else
+// (other schemes, blanks or control bytes that a handler might split on) is refused.
+std::optional<std::string> openable_address(std::string_view address) {
+    if (address.empty()) {
+        return std::nullopt;
+    }
+    for (char c : address) {
+        if (static_cast<unsigned char>(c) <= 32 || c == 127) {
+            return std::nullopt;
+        }
+    }
+    for (std::string_view scheme : {"http://", "https://", "mailto:"}) {
+        if (starts_with_nocase(address, scheme)) {
+            return address.size() > scheme.size() ? std::optional(std::string(address))
+                                                  : std::nullopt;
+        }
+    }
+    // "www.example.com/page" or "example.com:8080": what comes before a colon
+    // is a host name (it has a dot), not a scheme.
+    size_t colon = address.find(':');
+    size_t slash = address.find('/');
+    std::string_view before = address.substr(0, colon < slash ? colon : slash);
+    bool host = before.find('.') != std::string_view::npos && address.front() != '.' &&
+                address.front() != '-';
+    if (!host) {
+        return std::nullopt;
+    }
+    return "http://" + std::string(address);
+}
+
+namespace {
+
+SyscallResult url_open(const SyscallArgs& call) {
+    std::string address(text_arg(call, 1));
+    if (auto url = openable_address(address)) {
+        call.vm.boxes.platform.open_url(to_utf8_or_raw(*url));
+    } else {
+        report(call.vm, sjis_format("url_open : このアドレスは開けません[%s]", address.c_str()));
+    }
+    return done_int(call, 0);
+}
+
+SyscallResult wallpaper_set(const SyscallArgs& call) {
+    // The desktops we run on offer no common wallpaper service.
+    report(call.vm, sjis_text("wallpaper_set : 壁紙の設定はこの環境ではできません"));
+    return done_int(call, 0);
+}
+
+SyscallResult drop_accept(const SyscallArgs& call) {
+    bool accept = int_arg(call, 1) != 0;
+    call.vm.general.drop_accepted = accept;
+    call.vm.boxes.platform.set_drop_accept(accept);
+    return done_int(call, 0);
+}
+
+SyscallResult drop_get_file(const SyscallArgs& call) {
+    return done_text(call, call.vm.general.dropped_file);
+}
+
+SyscallResult date_get(const SyscallArgs& call) {
+    std::tm t = local_time_now(call.vm);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday);
+    return done_text(call, text);
+}
+
+SyscallResult clock_get(const SyscallArgs& call) {
+    std::tm t = local_time_now(call.vm);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return done_text(call, text);
+}
+
+constexpr CallRegistration kCalls[] = {
+    {"input_string", input_string},   {"url_open", url_open},
+    {"wallpaper_set", wallpaper_set}, {"drop_accept", drop_accept},
+    {"drop_get_file", drop_get_file}, {"date_get", date_get},
+    {"clock_get", clock_get},
+};
+
+} // namespace
+
+void register_desktop_calls(SyscallTable& table) {
+    register_calls(table, kCalls);
+}
+
+} // namespace tovrel

@@ -1,0 +1,42 @@
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tovrel {
+namespace {
+
+bool appears(const std::filesystem::path& p) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(p)) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(SpawnDetached, StartsInTheFolderWithArgumentsAsGiven) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "work dir");
+    // One argument holding blanks, quotes and shell characters reaches the
+    // program unchanged: no shell splits or expands it.
+    const std::string kName = "a b;'c' \"d\" $HOME `x`";
+    ASSERT_TRUE(spawn_detached({"touch", kName}, (dir.path() / "work dir").string()));
+    EXPECT_TRUE(appears(dir.path() / "work dir" / kName));
+}
+
+TEST(SpawnDetached, ReportsWhatCannotStart) {
+    test::TempDir dir;
+    EXPECT_FALSE(spawn_detached({}, {}));
+    EXPECT_FALSE(spawn_detached({"tovrel-no-such-program-here"}, {}));
+    EXPECT_FALSE(spawn_detached({"true"}, (dir.path() / "missing").string()));
+    EXPECT_TRUE(spawn_detached({"true"}, {}));
+}
+
+} // namespace
+} // namespace tovrel
