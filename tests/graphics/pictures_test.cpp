@@ -242,9 +242,9 @@ TEST(PictureCache, BudgetAndCost) {
     EXPECT_EQ(picture_cost(make_picture_image(5, 2, false)), 16u * 2 + 628);
     EXPECT_EQ(picture_cost(make_picture_image(5, 2, true)), 8u * 2 + 628 + 1024);
     // A picture larger than the whole budget does not stay.
-    add_cached_picture(
-        cache, "huge", ".rct",
-        std::make_shared<const PictureImage>(make_picture_image(16384, 6000, false)));
+    set_picture_cache_budget(cache, 0);
+    add_cached_picture(cache, "huge", ".rct",
+                       std::make_shared<const PictureImage>(make_picture_image(2000, 2000, false)));
     EXPECT_EQ(picture_cache_count(cache), 0u);
     EXPECT_EQ(cache.total, 0u);
 }
