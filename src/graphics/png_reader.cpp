@@ -14,18 +14,20 @@ struct PngJob {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
+    bool indexed = false; // keep indices or grey values as an 8-bit picture
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int colour_type = 0;
     size_t row_bytes = 0;
-    std::vector<uint8_t> rows;
+    std::vector<uint8_t> rows;       // one row, or every row of an interlaced file
     std::array<uint8_t, 768> plte{}; // red, green, blue; missing entries black
     bool has_trns = false;
     std::array<uint8_t, 256> trns_alpha{};
     int trns_count = 0;
     png_color_16 trns_colour{};
+    DecodedPicture out;
 };
 
 void on_error(png_structp png, png_const_charp) {
@@ -41,6 +43,81 @@ void on_read(png_structp png, png_bytep out, size_t length) {
     }
     std::memcpy(out, job->data + job->pos, length);
     job->pos += length;
+}
+
+// One row as libpng delivered it (blue-green-red order) into the colour
+// picture and the transparency picture.
+void convert_row(PngJob& job, int32_t y, const uint8_t* s) {
+    const int32_t w = int32_t(job.width);
+    uint8_t* d = job.out.colour.row(y);
+    uint8_t* a = job.out.alpha ? job.out.alpha->row(y) : nullptr;
+    const png_color_16& tc = job.trns_colour;
+    if (job.indexed) {
+        std::memcpy(d, s, size_t(w));
+        return;
+    }
+    switch (job.colour_type) {
+    case PNG_COLOR_TYPE_RGB:
+        if (d != s) {
+            std::memcpy(d, s, size_t(w) * 3);
+        }
+        if (a) {
+            for (int32_t x = 0; x < w; ++x, s += 3) {
+                a[x] = s[2] == tc.red && s[1] == tc.green && s[0] == tc.blue ? 255 : 0;
+            }
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        for (int32_t x = 0; x < w; ++x, s += 4, d += 3) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            a[x] = uint8_t(255 - s[3]);
+        }
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        for (int32_t x = 0; x < w; ++x, d += 3) {
+            const uint8_t* e = &job.plte[size_t(s[x]) * 3];
+            d[0] = e[2];
+            d[1] = e[1];
+            d[2] = e[0];
+            if (a) {
+                a[x] = s[x] < job.trns_count ? uint8_t(255 - job.trns_alpha[s[x]]) : 0;
+            }
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY:
+        for (int32_t x = 0; x < w; ++x, d += 3) {
+            d[0] = d[1] = d[2] = s[x];
+            if (a) {
+                a[x] = s[x] == tc.gray ? 255 : 0;
+            }
+        }
+        break;
+    default: // grey with alpha
+        for (int32_t x = 0; x < w; ++x, s += 2, d += 3) {
+            d[0] = d[1] = d[2] = s[0];
+            a[x] = uint8_t(255 - s[1]);
+        }
+        break;
+    }
+}
+
+void make_pictures(PngJob& job) {
+    const int32_t w = int32_t(job.width);
+    const int32_t h = int32_t(job.height);
+    job.out.colour = make_picture_image(w, h, job.indexed);
+    if (job.indexed && job.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            job.out.colour.palette[4 * i] = job.plte[3 * i + 2];
+            job.out.colour.palette[4 * i + 1] = job.plte[3 * i + 1];
+            job.out.colour.palette[4 * i + 2] = job.plte[3 * i];
+            job.out.colour.palette[4 * i + 3] = 0;
+        }
+    }
+    if (!job.indexed && (job.has_trns || (job.colour_type & PNG_COLOR_MASK_ALPHA))) {
+        job.out.alpha = make_picture_image(w, h, true);
+    }
 }
 
 TPngResult read_rows(PngJob& job) {
@@ -80,6 +157,10 @@ TPngResult read_rows(PngJob& job) {
     if (interlace != PNG_INTERLACE_NONE && interlace != PNG_INTERLACE_ADAM7) {
         return TPngResult::UnsupportedInterlace;
     }
+    if (job.indexed && job.colour_type != PNG_COLOR_TYPE_PALETTE &&
+        job.colour_type != PNG_COLOR_TYPE_GRAY) {
+        return TPngResult::UnsupportedColourType;
+    }
     if (!picture_size_allowed(job.width, job.height)) {
         return TPngResult::ReadError;
     }
@@ -105,14 +186,38 @@ TPngResult read_rows(PngJob& job) {
         }
     }
     // Adam7 passes are merged into whole rows by libpng: each pixel lands at its
-    // final place in the row buffer of its row.
+    // final place in the buffer of its row, so every row is kept until the end.
     const int passes = png_set_interlace_handling(job.png);
     png_read_update_info(job.png, job.info);
     job.row_bytes = png_get_rowbytes(job.png, job.info);
-    job.rows.assign(job.row_bytes * job.height, 0);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < job.height; ++y) {
-            png_read_row(job.png, job.rows.data() + y * job.row_bytes, nullptr);
+    make_pictures(job);
+    const int32_t h = int32_t(job.height);
+    // RGB rows arrive in the picture's own layout and are read in place.
+    const bool in_place = !job.indexed && job.colour_type == PNG_COLOR_TYPE_RGB;
+    if (in_place) {
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int32_t y = 0; y < h; ++y) {
+                png_read_row(job.png, job.out.colour.row(y), nullptr);
+            }
+        }
+        for (int32_t y = 0; y < h && job.out.alpha; ++y) {
+            convert_row(job, y, job.out.colour.row(y));
+        }
+    } else if (passes == 1) {
+        job.rows.assign(job.row_bytes, 0);
+        for (int32_t y = 0; y < h; ++y) {
+            png_read_row(job.png, job.rows.data(), nullptr);
+            convert_row(job, y, job.rows.data());
+        }
+    } else {
+        job.rows.assign(job.row_bytes * job.height, 0);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int32_t y = 0; y < h; ++y) {
+                png_read_row(job.png, job.rows.data() + size_t(y) * job.row_bytes, nullptr);
+            }
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            convert_row(job, y, job.rows.data() + size_t(y) * job.row_bytes);
         }
     }
     return TPngResult::Decoded;
@@ -126,68 +231,6 @@ TPngResult run(PngJob& job) {
     return result;
 }
 
-void convert(const PngJob& job, DecodedPicture& out) {
-    const int32_t w = int32_t(job.width);
-    const int32_t h = int32_t(job.height);
-    PictureImage colour = make_picture_image(w, h, false);
-    const bool has_alpha = job.has_trns || (job.colour_type & PNG_COLOR_MASK_ALPHA);
-    std::optional<PictureImage> alpha;
-    if (has_alpha) {
-        alpha = make_picture_image(w, h, true);
-    }
-    const png_color_16& tc = job.trns_colour;
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* s = job.rows.data() + size_t(y) * job.row_bytes;
-        uint8_t* d = colour.row(y);
-        uint8_t* a = has_alpha ? alpha->row(y) : nullptr;
-        switch (job.colour_type) {
-        case PNG_COLOR_TYPE_RGB:
-            std::memcpy(d, s, size_t(w) * 3);
-            if (a) {
-                for (int32_t x = 0; x < w; ++x, s += 3) {
-                    a[x] = s[2] == tc.red && s[1] == tc.green && s[0] == tc.blue ? 255 : 0;
-                }
-            }
-            break;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            for (int32_t x = 0; x < w; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                a[x] = uint8_t(255 - s[3]);
-            }
-            break;
-        case PNG_COLOR_TYPE_PALETTE:
-            for (int32_t x = 0; x < w; ++x, d += 3) {
-                const uint8_t* e = &job.plte[size_t(s[x]) * 3];
-                d[0] = e[2];
-                d[1] = e[1];
-                d[2] = e[0];
-                if (a) {
-                    a[x] = s[x] < job.trns_count ? uint8_t(255 - job.trns_alpha[s[x]]) : 0;
-                }
-            }
-            break;
-        case PNG_COLOR_TYPE_GRAY:
-            for (int32_t x = 0; x < w; ++x, d += 3) {
-                d[0] = d[1] = d[2] = s[x];
-                if (a) {
-                    a[x] = s[x] == tc.gray ? 255 : 0;
-                }
-            }
-            break;
-        default: // grey with alpha
-            for (int32_t x = 0; x < w; ++x, s += 2, d += 3) {
-                d[0] = d[1] = d[2] = s[0];
-                a[x] = uint8_t(255 - s[1]);
-            }
-            break;
-        }
-    }
-    out.colour = std::move(colour);
-    out.alpha = std::move(alpha);
-}
-
 } // namespace
 
 TPngResult read_png(const uint8_t* file, size_t size, DecodedPicture& out) {
@@ -196,7 +239,7 @@ TPngResult read_png(const uint8_t* file, size_t size, DecodedPicture& out) {
     job.size = size;
     TPngResult result = run(job);
     if (result == TPngResult::Decoded) {
-        convert(job, out);
+        out = std::move(job.out);
     }
     return result;
 }
@@ -205,26 +248,12 @@ TPngResult read_png_indexed(const uint8_t* file, size_t size, PictureImage& out)
     PngJob job;
     job.data = file;
     job.size = size;
+    job.indexed = true;
     TPngResult result = run(job);
-    if (result != TPngResult::Decoded) {
-        return result;
+    if (result == TPngResult::Decoded) {
+        out = std::move(job.out.colour);
     }
-    if (job.colour_type != PNG_COLOR_TYPE_PALETTE && job.colour_type != PNG_COLOR_TYPE_GRAY) {
-        return TPngResult::UnsupportedColourType;
-    }
-    out = make_picture_image(int32_t(job.width), int32_t(job.height), true);
-    if (job.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < 256; ++i) {
-            out.palette[4 * i] = job.plte[3 * i + 2];
-            out.palette[4 * i + 1] = job.plte[3 * i + 1];
-            out.palette[4 * i + 2] = job.plte[3 * i];
-            out.palette[4 * i + 3] = 0;
-        }
-    }
-    for (int32_t y = 0; y < out.height; ++y) {
-        std::memcpy(out.row(y), job.rows.data() + size_t(y) * job.row_bytes, size_t(out.width));
-    }
-    return TPngResult::Decoded;
+    return result;
 }
 
 } // namespace tovrel
