@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct BmpSpec {
+struct BmpRecipe {
     int32_t width;
     int32_t height; // negative: rows stored top-down
     int bits;
@@ -19,7 +19,7 @@ struct BmpSpec {
 
 // Pixel (x, y) of the picture (y from the top) has bytes x, y, x + y, and for
 // 32 bits a fourth byte alpha(x, y). An 8-bit pixel is x + 2y.
-template <typename Alpha> Bytes make_bmp(const BmpSpec& s, Alpha alpha) {
+template <typename Alpha> Bytes make_bmp(const BmpRecipe& s, Alpha alpha) {
     const int32_t h = s.height < 0 ? -s.height : s.height;
     const size_t stride = (size_t(s.width) * size_t(s.bits / 8) + 3) / 4 * 4;
     size_t colours = s.colours_used ? s.colours_used : s.bits == 8 ? 256 : 0;
@@ -60,7 +60,7 @@ template <typename Alpha> Bytes make_bmp(const BmpSpec& s, Alpha alpha) {
     return f;
 }
 
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpRecipe& s) {
     return make_bmp(s, [](int32_t, int32_t) { return uint8_t(0); });
 }
 

@@ -12,7 +12,7 @@ void on_write(png_structp png, png_bytep data, size_t length) {
 
 void on_flush(png_structp) {}
 
-bool write(const PngSpec& spec, std::vector<uint8_t>& out) {
+bool write(const PngRecipe& recipe, std::vector<uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -20,27 +20,27 @@ bool write(const PngSpec& spec, std::vector<uint8_t>& out) {
         return false;
     }
     png_set_write_fn(png, &out, on_write, on_flush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth,
-                 spec.colour_type, spec.adam7 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.bit_depth,
+                 recipe.colour_type, recipe.adam7 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
-                     int(spec.palette.size() / 3));
+    if (!recipe.palette.empty()) {
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(recipe.palette.data()),
+                     int(recipe.palette.size() / 3));
     }
-    if (!spec.trns_alpha.empty() || spec.trns_colour) {
+    if (!recipe.trns_alpha.empty() || recipe.trns_colour) {
         png_color_16 colour{};
-        colour.red = spec.trns_red;
-        colour.green = spec.trns_green;
-        colour.blue = spec.trns_blue;
-        colour.gray = spec.trns_gray;
-        png_set_tRNS(png, info, spec.trns_alpha.empty() ? nullptr : spec.trns_alpha.data(),
-                     int(spec.trns_alpha.size()), spec.trns_colour ? &colour : nullptr);
+        colour.red = recipe.trns_red;
+        colour.green = recipe.trns_green;
+        colour.blue = recipe.trns_blue;
+        colour.gray = recipe.trns_gray;
+        png_set_tRNS(png, info, recipe.trns_alpha.empty() ? nullptr : recipe.trns_alpha.data(),
+                     int(recipe.trns_alpha.size()), recipe.trns_colour ? &colour : nullptr);
     }
     png_write_info(png, info);
     const size_t row_bytes = png_get_rowbytes(png, info);
-    std::vector<png_bytep> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y) {
-        rows[size_t(y)] = const_cast<png_bytep>(spec.rows.data() + size_t(y) * row_bytes);
+    std::vector<png_bytep> rows(size_t(recipe.height));
+    for (int y = 0; y < recipe.height; ++y) {
+        rows[size_t(y)] = const_cast<png_bytep>(recipe.rows.data() + size_t(y) * row_bytes);
     }
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -50,9 +50,9 @@ bool write(const PngSpec& spec, std::vector<uint8_t>& out) {
 
 } // namespace
 
-std::vector<uint8_t> make_png(const PngSpec& spec) {
+std::vector<uint8_t> make_png(const PngRecipe& recipe) {
     std::vector<uint8_t> out;
-    if (!write(spec, out)) {
+    if (!write(recipe, out)) {
         out.clear();
     }
     return out;

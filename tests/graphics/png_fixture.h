@@ -8,7 +8,7 @@
 
 namespace tovrel::test {
 
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int colour_type = 2; // PNG_COLOR_TYPE_*
@@ -21,6 +21,6 @@ struct PngSpec {
     uint16_t trns_red = 0, trns_green = 0, trns_blue = 0, trns_gray = 0;
 };
 
-std::vector<uint8_t> make_png(const PngSpec& spec);
+std::vector<uint8_t> make_png(const PngRecipe& recipe);
 
 } // namespace tovrel::test

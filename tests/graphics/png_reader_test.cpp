@@ -8,7 +8,7 @@ namespace tovrel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test::PngSpec;
+using test::PngRecipe;
 
 uint8_t sample(int x, int y, int channel) {
     return uint8_t(x * 17 + y * 5 + channel * 40);
@@ -28,8 +28,8 @@ int channels_of(int colour_type) {
     }
 }
 
-PngSpec spec_of(int colour_type, int w = 7, int h = 5, bool adam7 = false) {
-    PngSpec s;
+PngRecipe recipe_of(int colour_type, int w = 7, int h = 5, bool adam7 = false) {
+    PngRecipe s;
     s.width = w;
     s.height = h;
     s.colour_type = colour_type;
@@ -66,12 +66,12 @@ std::array<uint8_t, 3> bgr(const PictureImage& p, int x, int y) {
 TEST(PngReader, EveryColourTypeAndItsTransparency) {
     for (bool adam7 : {false, true}) {
         SCOPED_TRACE(adam7 ? "Adam7" : "not interlaced");
-        DecodedPicture rgb = decode(test::make_png(spec_of(PNG_COLOR_TYPE_RGB, 7, 5, adam7)));
+        DecodedPicture rgb = decode(test::make_png(recipe_of(PNG_COLOR_TYPE_RGB, 7, 5, adam7)));
         EXPECT_FALSE(rgb.alpha);
         EXPECT_EQ(bgr(rgb.colour, 3, 4),
                   (std::array<uint8_t, 3>{sample(3, 4, 2), sample(3, 4, 1), sample(3, 4, 0)}));
 
-        PngSpec keyed = spec_of(PNG_COLOR_TYPE_RGB, 7, 5, adam7);
+        PngRecipe keyed = recipe_of(PNG_COLOR_TYPE_RGB, 7, 5, adam7);
         keyed.trns_colour = true;
         keyed.trns_red = sample(2, 1, 0);
         keyed.trns_green = sample(2, 1, 1);
@@ -82,12 +82,12 @@ TEST(PngReader, EveryColourTypeAndItsTransparency) {
         EXPECT_EQ(k.alpha->row(1)[3], 0);
 
         DecodedPicture rgba =
-            decode(test::make_png(spec_of(PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, adam7)));
+            decode(test::make_png(recipe_of(PNG_COLOR_TYPE_RGB_ALPHA, 7, 5, adam7)));
         ASSERT_TRUE(rgba.alpha);
         EXPECT_EQ(rgba.alpha->row(4)[6], 255 - sample(6, 4, 3));
         EXPECT_EQ(bgr(rgba.colour, 6, 4)[0], sample(6, 4, 2));
 
-        PngSpec pal = spec_of(PNG_COLOR_TYPE_PALETTE, 7, 5, adam7);
+        PngRecipe pal = recipe_of(PNG_COLOR_TYPE_PALETTE, 7, 5, adam7);
         DecodedPicture p = decode(test::make_png(pal));
         EXPECT_FALSE(p.alpha);
         EXPECT_EQ(bgr(p.colour, 4, 1), (std::array<uint8_t, 3>{150, 100, 50})); // index 5
@@ -101,7 +101,7 @@ TEST(PngReader, EveryColourTypeAndItsTransparency) {
         EXPECT_TRUE(pt.alpha->is8bit);
         EXPECT_EQ(pt.alpha->palette[4 * 77], 77); // grey table
 
-        PngSpec grey = spec_of(PNG_COLOR_TYPE_GRAY, 7, 5, adam7);
+        PngRecipe grey = recipe_of(PNG_COLOR_TYPE_GRAY, 7, 5, adam7);
         grey.trns_colour = true;
         grey.trns_gray = sample(5, 2, 0);
         DecodedPicture g = decode(test::make_png(grey));
@@ -111,7 +111,8 @@ TEST(PngReader, EveryColourTypeAndItsTransparency) {
         EXPECT_EQ(g.alpha->row(2)[5], 255);
         EXPECT_EQ(g.alpha->row(2)[4], 0);
 
-        DecodedPicture ga = decode(test::make_png(spec_of(PNG_COLOR_TYPE_GRAY_ALPHA, 7, 5, adam7)));
+        DecodedPicture ga =
+            decode(test::make_png(recipe_of(PNG_COLOR_TYPE_GRAY_ALPHA, 7, 5, adam7)));
         ASSERT_TRUE(ga.alpha);
         EXPECT_EQ(ga.alpha->row(3)[2], 255 - sample(2, 3, 1));
         EXPECT_EQ(bgr(ga.colour, 2, 3)[1], sample(2, 3, 0));
@@ -121,9 +122,9 @@ TEST(PngReader, EveryColourTypeAndItsTransparency) {
 TEST(PngReader, Adam7GivesTheSamePixels) {
     for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {13, 9}, {64, 33}}) {
         SCOPED_TRACE(w * 1000 + h);
-        DecodedPicture plain = decode(test::make_png(spec_of(PNG_COLOR_TYPE_RGB_ALPHA, w, h)));
+        DecodedPicture plain = decode(test::make_png(recipe_of(PNG_COLOR_TYPE_RGB_ALPHA, w, h)));
         DecodedPicture laced =
-            decode(test::make_png(spec_of(PNG_COLOR_TYPE_RGB_ALPHA, w, h, true)));
+            decode(test::make_png(recipe_of(PNG_COLOR_TYPE_RGB_ALPHA, w, h, true)));
         EXPECT_EQ(plain.colour.pixels, laced.colour.pixels);
         ASSERT_TRUE(plain.alpha && laced.alpha);
         EXPECT_EQ(plain.alpha->pixels, laced.alpha->pixels);
@@ -131,17 +132,17 @@ TEST(PngReader, Adam7GivesTheSamePixels) {
 }
 
 TEST(PngReader, ResultCodes) {
-    PngSpec deep = spec_of(PNG_COLOR_TYPE_RGB);
+    PngRecipe deep = recipe_of(PNG_COLOR_TYPE_RGB);
     deep.bit_depth = 16;
     deep.rows.resize(deep.rows.size() * 2);
     decode(test::make_png(deep), TPngResult::UnsupportedBitDepth);
 
-    PngSpec small = spec_of(PNG_COLOR_TYPE_PALETTE, 8, 2);
+    PngRecipe small = recipe_of(PNG_COLOR_TYPE_PALETTE, 8, 2);
     small.bit_depth = 4;
     small.rows.resize(8);
     decode(test::make_png(small), TPngResult::UnsupportedBitDepth);
 
-    Bytes good = test::make_png(spec_of(PNG_COLOR_TYPE_RGB, 40, 30));
+    Bytes good = test::make_png(recipe_of(PNG_COLOR_TYPE_RGB, 40, 30));
     decode(Bytes(good.begin(), good.begin() + long(good.size() / 2)), TPngResult::ReadError);
     decode(Bytes{'n', 'o', 't', ' ', 'p', 'n', 'g', 0, 0}, TPngResult::ReadError);
     decode(Bytes{}, TPngResult::ReadError);
@@ -151,7 +152,7 @@ TEST(PngReader, ResultCodes) {
 }
 
 TEST(PngReader, IndexedReadingKeepsIndicesAndColours) {
-    PngSpec pal = spec_of(PNG_COLOR_TYPE_PALETTE, 9, 4);
+    PngRecipe pal = recipe_of(PNG_COLOR_TYPE_PALETTE, 9, 4);
     Bytes file = test::make_png(pal);
     PictureImage p;
     ASSERT_EQ(read_png_indexed(file.data(), file.size(), p), TPngResult::Decoded);
@@ -160,7 +161,7 @@ TEST(PngReader, IndexedReadingKeepsIndicesAndColours) {
     EXPECT_EQ(p.palette[4 * 5], 150);
     EXPECT_EQ(p.palette[4 * 5 + 2], 50);
     EXPECT_EQ(p.palette[4 * 6], 0);
-    Bytes rgb = test::make_png(spec_of(PNG_COLOR_TYPE_RGB));
+    Bytes rgb = test::make_png(recipe_of(PNG_COLOR_TYPE_RGB));
     EXPECT_EQ(read_png_indexed(rgb.data(), rgb.size(), p), TPngResult::UnsupportedColourType);
 }
 
