@@ -15,6 +15,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     zlib1g-dev
+    libpng-dev
     liblua5.4-dev
     libsdl2-dev
     xvfb
