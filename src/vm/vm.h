@@ -4,6 +4,7 @@
 
 #include "platform/message_boxes.h"
 #include "storage/storage.h"
+#include "vm/scheduler_state.h"
 #include "vm/script_object.h"
 #include "vm/script_thread.h"
 #include "vm/syscall_table.h"
@@ -55,6 +56,7 @@ struct Vm {
 
     std::vector<std::unique_ptr<ScriptThread>> threads;
     ScriptThread* current = nullptr;
+    Scheduler sched;
 
     bool already_read = false;
     // A script (normalised name) whose lines all count as read, for testing skips.
