@@ -51,7 +51,8 @@ SyscallResult time_get(const SyscallArgs& call) {
 }
 
 SyscallResult time_set_speed(const SyscallArgs& call) {
-    clock_set_speed(call.vm.sched.clock, real_tick(call.vm), float_arg(call, 1));
+    clock_set_speed(call.vm.sched.clock, real_tick(call.vm),
+                    static_cast<double>(float_arg(call, 1)));
     call.push_int(0);
     return SyscallResult::Done;
 }

@@ -55,6 +55,15 @@ TEST_F(WaitTest, WaitsBeyondTwelveHoursEndAtOnce) {
     }
 }
 
+TEST_F(WaitTest, ADeadlineThatFallsOnAReservedValueStillEnds) {
+    // now + 4 is -1, which marks a wait until the thread ends.
+    start_wait(4);
+    vm.sched.clock.offset = -static_cast<int32_t>(platform.now_ms()) - 5;
+    passes(10);
+    ASSERT_NE(global("@after"), INT_MIN);
+    EXPECT_LE(global("@after") - global("@before"), 4);
+}
+
 TEST_F(WaitTest, TimeWaitUntilKeepsTheRhythmAndRestartsFromAFarBase) {
     // @r1 = until(now - offset, 100), @r2 = until(@r1, 100).
     auto run_until = [&](int32_t offset) {
