@@ -13,9 +13,9 @@ namespace {
 using Snapshot = std::vector<ScriptThread*>;
 
 // Newest first.
-Snapshot take_snapshot(Vm& vm) {
-    Snapshot s;
-    s.reserve(vm.threads.size());
+const Snapshot& take_snapshot(Vm& vm) {
+    Snapshot& s = vm.sched.snapshot;
+    s.clear();
     for (auto it = vm.threads.rbegin(); it != vm.threads.rend(); ++it) {
         s.push_back(it->get());
     }
@@ -257,7 +257,7 @@ int scheduler_pass(Vm& vm) {
         s.clock.turbo = false;
     }
 
-    Snapshot snapshot = take_snapshot(vm);
+    const Snapshot& snapshot = take_snapshot(vm);
     if (snapshot.empty()) {
         return kSchedulerStartOver;
     }

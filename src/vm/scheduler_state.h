@@ -115,6 +115,9 @@ struct Scheduler {
     std::string next_start_script;
     KeepChannels keep_channels = KeepChannels::None;
 
+    // The threads of the running pass, newest first; kept to save an
+    // allocation per pass.
+    std::vector<ScriptThread*> snapshot;
     // Threads destroyed during a pass stay allocated until the next one, so
     // that the pass's snapshot never sees a reused address.
     std::vector<std::unique_ptr<ScriptThread>> released;

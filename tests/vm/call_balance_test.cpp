@@ -95,6 +95,7 @@ TEST_F(CallBalanceTest, EveryCallInBothForms) {
     }
     for (const auto& [hash, entry] : vm.syscalls.entries) {
         EXPECT_TRUE(covered.count(entry.name)) << entry.name << " has no balance case";
+        EXPECT_TRUE(is_catalogued_syscall(entry.name)) << entry.name;
     }
 }
 
