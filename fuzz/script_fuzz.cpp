@@ -3,9 +3,9 @@
 #include "platform/headless/headless_platform.h"
 #include "storage/name_hash.h"
 #include "vm/interpreter.h"
+#include "vm/script_calls.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/tvo_format.h"
-#include "vm/variable_calls.h"
 
 #include <cstring>
 #include <string_view>
@@ -17,7 +17,7 @@ namespace {
 const SyscallTable& all_calls() {
     static SyscallTable table = [] {
         SyscallTable t;
-        register_variable_calls(t);
+        register_vm_calls(t);
         return t;
     }();
     return table;
@@ -44,9 +44,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MessageBoxes boxes(platform);
     static Storage storage(boxes, "/nonexistent");
     Vm vm(storage, boxes);
-    // The array creators are left out: a huge array ends the process by design.
-    for (const char* name :
-         {"get_variable", "set_variable", "variable_exists_value", "string_hash"}) {
+    // Left out: the array creators (a huge array ends the process by design) and
+    // the calls that take a function hash or a file (a missing one asks the player).
+    for (const char* name : {"get_variable",
+                             "set_variable",
+                             "variable_exists_value",
+                             "string_hash",
+                             "time_get",
+                             "time_set_speed",
+                             "time_progress",
+                             "time_wait",
+                             "time_wait_until",
+                             "frame_wait",
+                             "input_wait",
+                             "input_get_events",
+                             "input_release_wait",
+                             "thread_end",
+                             "thread_exists",
+                             "thread_end_all",
+                             "restart_with_script",
+                             "event_raise",
+                             "event_raise_thread",
+                             "skip_is_active",
+                             "skip_set_flags",
+                             "skip_get_flags",
+                             "auto_mode_get",
+                             "auto_ready_set",
+                             "skip_lock",
+                             "skip_unlock",
+                             "is_text_read",
+                             "fast_mode_flag_set",
+                             "choice_skip_start",
+                             "choice_skip_active",
+                             "choice_skip_end",
+                             "choice_next_enable",
+                             "choice_prev_enable",
+                             "choice_next_take",
+                             "choice_prev_take"}) {
         register_syscall(vm.syscalls, name, find_syscall(all_calls(), syscall_hash(name))->handler);
     }
     vm.hooks.report = [](Vm&, std::string_view) {};

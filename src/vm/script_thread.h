@@ -56,6 +56,13 @@ struct ScriptThread {
     VariableTable thread_globals;
     std::array<bool, 3> pending_events{}; // A, B, C signalled, no target taken yet
     bool ended = false;
+    // 0 running, 1 wind-down requested, 2 running clean-up code, 3 clean-up
+    // finished, 4 running from the restart position, -1 ended.
+    int8_t wind_down = 0;
+    CodePos restart;
+    ScriptThread* parent = nullptr;
+    bool parent_gone = false; // the parent was destroyed: the link counts as not running
+    bool destroyed = false;
 };
 
 } // namespace tovrel

@@ -45,8 +45,22 @@ struct SyscallTable {
     std::unordered_map<uint32_t, SyscallEntry> entries;
 };
 
+// One line of a family's registration table.
+struct SyscallRegistration {
+    std::string_view name;
+    SyscallHandler handler;
+    bool control_transfer = false;
+};
+
 void register_syscall(SyscallTable& table, std::string_view name, SyscallHandler handler,
                       bool control_transfer = false);
 const SyscallEntry* find_syscall(const SyscallTable& table, uint32_t hash);
+
+template <size_t N>
+void register_syscalls(SyscallTable& table, const SyscallRegistration (&calls)[N]) {
+    for (const SyscallRegistration& r : calls) {
+        register_syscall(table, r.name, r.handler, r.control_transfer);
+    }
+}
 
 } // namespace tovrel

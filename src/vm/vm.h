@@ -6,6 +6,7 @@
 #include "storage/storage.h"
 #include "vm/debug_aids.h"
 #include "vm/general_state.h"
+#include "vm/scheduler_state.h"
 #include "vm/script_object.h"
 #include "vm/script_thread.h"
 #include "vm/syscall_table.h"
@@ -61,6 +62,7 @@ struct Vm {
 
     std::vector<std::unique_ptr<ScriptThread>> threads;
     ScriptThread* current = nullptr;
+    Scheduler sched;
 
     bool already_read = false;
     // A script (normalised name) whose lines all count as read, for testing skips.

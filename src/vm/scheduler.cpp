@@ -1,0 +1,326 @@
+#include "vm/scheduler.h"
+
+#include "vm/interpreter.h"
+#include "vm/script_clock.h"
+#include "vm/skip_modes.h"
+#include "vm/thread_list.h"
+
+#include <algorithm>
+
+namespace tovrel {
+namespace {
+
+using Snapshot = std::vector<ScriptThread*>;
+
+// Newest first.
+const Snapshot& take_snapshot(Vm& vm) {
+    Snapshot& s = vm.sched.snapshot;
+    s.clear();
+    for (auto it = vm.threads.rbegin(); it != vm.threads.rend(); ++it) {
+        s.push_back(it->get());
+    }
+    return s;
+}
+
+// The outermost level returned during the turn.
+void advance_after_return(ScriptThread& t) {
+    t.ended = false;
+    switch (t.wind_down) {
+    case 0:
+        t.wind_down = 1;
+        break;
+    case 2:
+        t.wind_down = 3;
+        break;
+    case 4:
+        t.wind_down = -1;
+        break;
+    default:
+        break; // 1 and 3 return again on the next turn
+    }
+}
+
+// Frame 0 starts over at the restart position above an argument count of 0.
+void restart_thread(ScriptThread& t) {
+    uint32_t x = t.frames.back().stack_top;
+    while (x + 9 >= t.stack.size()) {
+        t.stack.resize(t.stack.size() + 256);
+    }
+    release(t.stack[x]);
+    t.stack[x] = int_value(0);
+    t.frames.resize(1);
+    Frame& f = t.frames[0];
+    f = Frame{};
+    f.pos = t.restart;
+    f.local_base = x + 1;
+    f.stack_top = x + 1;
+    t.restart = {};
+    t.wind_down = 4;
+}
+
+// Frames with a clean-up target continue there, every other frame returns at once.
+bool redirect_to_cleanup(ScriptThread& t) {
+    bool any = false;
+    for (Frame& f : t.frames) {
+        if (!f.cleanup_target.empty()) {
+            f.pos = f.cleanup_target;
+            f.cleanup_target = {};
+            f.wait_deadline = 0;
+            f.wait_frames = 0;
+            any = true;
+        } else {
+            f.pos = {};
+        }
+    }
+    return any;
+}
+
+void wind_down(Vm& vm, const Snapshot& snapshot) {
+    bool any = false;
+    for (auto& t : vm.threads) {
+        if (t->wind_down == 0 && (t->parent_gone || (t->parent && t->parent->wind_down != 0))) {
+            t->wind_down = 1;
+            t->parent = nullptr;
+            t->parent_gone = false;
+        }
+        any = any || t->wind_down != 0;
+    }
+    if (!any) {
+        return;
+    }
+    bool zero_ended = false;
+    for (ScriptThread* t : snapshot) {
+        if (t->destroyed) {
+            continue;
+        }
+        if (t->wind_down == -1 || t->wind_down == 1) {
+            zero_ended = zero_ended || t->id == 0;
+        }
+        if (t->wind_down == -1) {
+            destroy_thread(vm, *t);
+            continue;
+        }
+        if (t->wind_down == 1) {
+            t->wind_down = redirect_to_cleanup(*t) ? 2 : 3;
+        }
+        if (t->wind_down == 3) {
+            if (t->restart.empty() || t->frames.empty()) {
+                destroy_thread(vm, *t);
+            } else {
+                restart_thread(*t);
+            }
+        }
+    }
+    if (zero_ended) {
+        for (auto& t : vm.threads) {
+            if (t->wind_down == 0) {
+                t->wind_down = 1;
+            }
+        }
+    }
+}
+
+uint32_t frame_interval(const SchedulerSettings& s) {
+    int32_t fps = std::clamp(s.max_fps, 1, 80);
+    return 1000u / static_cast<uint32_t>(fps);
+}
+
+// Every n-th frame is drawn while skipping.
+uint32_t agg_skip_step(const SchedulerSettings& s) {
+    if (s.agg_skip < 1) {
+        return 1;
+    }
+    return s.agg_skip >= 4 ? 4u : static_cast<uint32_t>(s.agg_skip) + 1;
+}
+
+bool display_suspended(Vm& vm) {
+    return vm.sched.hooks.display_suspended && vm.sched.hooks.display_suspended(vm);
+}
+
+// Frame, pump and system requests; a code when the pass must end.
+int frame_and_requests(Vm& vm) {
+    Scheduler& s = vm.sched;
+    bool suspended = display_suspended(vm);
+    uint32_t real = real_tick(vm);
+    if (!suspended && (s.frame_forced || real - s.last_frame_real >= frame_interval(s.settings))) {
+        if (!s.skip.choice) {
+            uint32_t n = agg_skip_step(s.settings);
+            bool draw = n == 1 || !is_skipping(vm) || s.frame_counter % n == 0;
+            if (draw && s.hooks.present_frame) {
+                s.hooks.present_frame(vm);
+            }
+        }
+        ++s.frame_counter;
+        s.frame_forced = false;
+        s.last_frame_real = real;
+        if (s.hooks.after_frame) {
+            s.hooks.after_frame(vm);
+        }
+    }
+    if (s.hooks.pump) {
+        s.hooks.pump(vm);
+    }
+    if (!suspended && s.hooks.system_requests) {
+        int code = s.hooks.system_requests(vm);
+        if (code == kSchedulerLoadGame || code == kSchedulerStartOver) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+bool target_beyond(const Frame& f, const CodePos& target) {
+    return !target.empty() && !f.pos.empty() && target.object == f.pos.object &&
+           target.offset > f.pos.offset;
+}
+
+// Presses of the pass go to the threads' pending flags and move frames to their targets.
+void deliver_clicks(Vm& vm) {
+    if (vm.sched.input.take_snapshot) {
+        vm.sched.input.take_snapshot(vm);
+    }
+    const std::array<bool, 3> pressed = {input_take_press(vm, kCodeLeft),
+                                         input_take_press(vm, kCodeRight),
+                                         input_take_press(vm, kCodeMiddle)};
+    bool any_press = pressed[0] || pressed[1] || pressed[2];
+    int skipping = -1; // asked once, when first needed
+    auto skip_now = [&] {
+        if (skipping < 0) {
+            skipping = is_skipping(vm) ? 1 : 0;
+        }
+        return skipping == 1;
+    };
+    for (auto& t : vm.threads) {
+        for (size_t k = 0; k < 3; ++k) {
+            if (pressed[k]) {
+                t->pending_events[k] = true;
+            }
+        }
+        if (!any_press && !skip_now()) {
+            continue;
+        }
+        for (size_t i = 0; i < t->frames.size(); ++i) {
+            Frame& f = t->frames[i];
+            CodePos target;
+            if ((pressed[0] || skip_now()) && target_beyond(f, f.event_targets[0])) {
+                target = f.event_targets[0];
+            } else if (pressed[1] && target_beyond(f, f.event_targets[1])) {
+                target = f.event_targets[1];
+            } else if (pressed[2] && target_beyond(f, f.event_targets[2])) {
+                target = f.event_targets[2];
+            } else {
+                continue;
+            }
+            f.pos = target;
+            f.event_targets = {};
+            f.wait_deadline = 0;
+            f.wait_frames = 0;
+            if (i + 1 == t->frames.size()) {
+                t->pending_events = {};
+            }
+        }
+    }
+}
+
+uint32_t sleep_time(Vm& vm) {
+    if (is_skipping(vm)) {
+        return 0;
+    }
+    int32_t now = vm.sched.clock.now;
+    int64_t nearest = 1;
+    for (auto& t : vm.threads) {
+        if (t->frames.empty()) {
+            continue;
+        }
+        auto deadline = static_cast<int32_t>(t->frames.back().wait_deadline);
+        if (deadline == 0) {
+            return 0;
+        }
+        if (deadline != -1) {
+            nearest = std::min(nearest, int64_t{deadline} - now);
+        }
+    }
+    return nearest > 0 ? static_cast<uint32_t>(nearest) : 0;
+}
+
+} // namespace
+
+int scheduler_pass(Vm& vm) {
+    Scheduler& s = vm.sched;
+    free_released_threads(vm);
+    uint32_t real = real_tick(vm);
+    if (!s.clock.turbo) {
+        clock_recompute(s.clock, real);
+    } else if (auto drift = static_cast<int32_t>(real - s.clock.last_real);
+               drift > 500 || drift < -500) {
+        // Turbo holds the clock still for at most half a second of real time.
+        s.clock.turbo = false;
+    }
+
+    const Snapshot& snapshot = take_snapshot(vm);
+    if (snapshot.empty()) {
+        return kSchedulerStartOver;
+    }
+    bool progressed = false;
+    for (ScriptThread* t : snapshot) {
+        if (t->destroyed) {
+            continue;
+        }
+        Yield y = run_thread(vm, *t, s.settings.turn_budget);
+        progressed = progressed || y != Yield::Waiting;
+        if (t->ended) {
+            advance_after_return(*t);
+        }
+        if (t->frames.empty()) {
+            t->wind_down = -1;
+        }
+        int code = y == Yield::LoadRequested ? kSchedulerLoadGame
+                   : y == Yield::End         ? kSchedulerStartOver
+                                             : 0;
+        if (t->wind_down < 0) {
+            if (t->id == 0) {
+                code = kSchedulerStartOver;
+            }
+            destroy_thread(vm, *t);
+        }
+        if (code != 0) {
+            return code;
+        }
+    }
+
+    wind_down(vm, snapshot);
+
+    if (!s.clock.turbo) {
+        if (int code = frame_and_requests(vm); code != 0) {
+            return code;
+        }
+    }
+    if (vm.threads.empty()) {
+        return kSchedulerStartOver;
+    }
+    deliver_clicks(vm);
+    if (s.clock.turbo) {
+        return 0;
+    }
+    if (s.hooks.refresh_watch) {
+        s.hooks.refresh_watch(vm);
+    }
+    uint32_t ms = sleep_time(vm);
+    if (ms == 0 && s.settings.virtual_clock && !progressed) {
+        ms = 1;
+    }
+    if (ms > 0) {
+        vm.boxes.platform.sleep_ms(ms);
+    }
+    return 0;
+}
+
+int run_scheduler(Vm& vm) {
+    for (;;) {
+        if (int code = scheduler_pass(vm); code != 0) {
+            return code;
+        }
+    }
+}
+
+} // namespace tovrel
