@@ -46,7 +46,7 @@ template <ValueKind Kind> SyscallResult array_copy(const SyscallArgs& call) {
     return SyscallResult::Done;
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"int_array_default", array_default<ValueKind::IntArray>},
     {"fixed_array_default", array_default<ValueKind::FixedArray>},
     {"string_array_default", array_default<ValueKind::StringArray>},
@@ -58,7 +58,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_array_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

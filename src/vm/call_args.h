@@ -2,10 +2,12 @@
 // payload as it is, without converting kinds; a missing argument reads as 0 or "".
 #pragma once
 
+#include "vm/interpreter.h"
 #include "vm/syscall_table.h"
 #include "vm/value.h"
 
 #include <string_view>
+#include <vector>
 
 namespace tovrel {
 
@@ -45,15 +47,24 @@ inline SyscallResult done_text(const SyscallArgs& call, std::string_view text) {
     return SyscallResult::Done;
 }
 
-// The name and handler of one call in a family's registration table.
-struct CallRegistration {
-    std::string_view name;
-    SyscallHandler handler;
-};
+// Arguments from k on, argument k first, without taking references.
+inline std::vector<Value> args_from(const SyscallArgs& call, int32_t k) {
+    std::vector<Value> out;
+    for (int32_t i = k; i <= call.count; ++i) {
+        out.push_back(call.arg(i));
+    }
+    return out;
+}
 
-template <size_t N> void register_calls(SyscallTable& table, const CallRegistration (&calls)[N]) {
-    for (const CallRegistration& r : calls) {
-        register_syscall(table, r.name, r.handler);
+// What the dispatcher does after an ordinary call, for a control-transfer call
+// that did not transfer: the arguments released, the result kept by the
+// expression form.
+inline void finish_in_place(const SyscallArgs& call, int32_t result) {
+    while (stack_top(call.thread) > call.base) {
+        pop_value(call.thread);
+    }
+    if (call.expression) {
+        push_value(call.thread, int_value(result));
     }
 }
 

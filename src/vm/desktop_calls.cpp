@@ -108,7 +108,7 @@ SyscallResult clock_get(const SyscallArgs& call) {
     return done_text(call, text);
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"input_string", input_string},   {"url_open", url_open},
     {"wallpaper_set", wallpaper_set}, {"drop_accept", drop_accept},
     {"drop_get_file", drop_get_file}, {"date_get", date_get},
@@ -118,7 +118,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_desktop_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

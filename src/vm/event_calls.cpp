@@ -1,9 +1,9 @@
 // Registering event handlers and raising events from scripts.
 #include "storage/name_hash.h"
+#include "vm/call_args.h"
 #include "vm/event_handlers.h"
 #include "vm/script_calls.h"
 #include "vm/script_loader.h"
-#include "vm/syscall_args.h"
 #include "vm/thread_list.h"
 
 namespace tovrel {

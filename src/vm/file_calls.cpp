@@ -1,9 +1,9 @@
 // Loading script files and entering them: calls that return to the caller and
 // jumps that start the thread over.
 #include "storage/name_hash.h"
+#include "vm/call_args.h"
 #include "vm/script_calls.h"
 #include "vm/script_loader.h"
-#include "vm/syscall_args.h"
 #include "vm/thread_list.h"
 
 #include <algorithm>

@@ -55,7 +55,7 @@ SyscallResult int_abs(const SyscallArgs& call) {
     return done_int(call, static_cast<int32_t>(static_cast<int32_t>(a) < 0 ? 0u - a : a));
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"rand_int", rand_int},       {"rand_float", rand_float},   {"math_sin", trig<std::sin>},
     {"math_cos", trig<std::cos>}, {"math_tan", trig<std::tan>}, {"int_max", int_max},
     {"int_min", int_min},         {"int_abs", int_abs},
@@ -64,7 +64,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_math_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

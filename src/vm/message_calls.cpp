@@ -57,7 +57,7 @@ SyscallResult debugout(const SyscallArgs& call) {
 using I = BoxIcon;
 using B = BoxButtons;
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"message_box", box<I::None, B::Ok>},
     {"message_box_ok_cancel", box<I::None, B::OkCancel>},
     {"message_box_yes_no", box<I::None, B::YesNo>},
@@ -79,7 +79,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_message_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

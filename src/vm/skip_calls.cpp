@@ -1,7 +1,7 @@
 // The skip flags, the skip lock and the choice marks as scripts see them.
+#include "vm/call_args.h"
 #include "vm/script_calls.h"
 #include "vm/skip_modes.h"
-#include "vm/syscall_args.h"
 #include "vm/vm.h"
 
 namespace tovrel {

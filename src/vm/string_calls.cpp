@@ -126,7 +126,7 @@ SyscallResult string_field(const SyscallArgs& call) {
     return done_text(call, unquote(trim_control(field)));
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"string_mid", string_mid},       {"string_left", string_left},
     {"string_right", string_right},   {"string_len", string_len},
     {"string_cmp", string_cmp},       {"string_icmp", string_icmp},
@@ -139,7 +139,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_string_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

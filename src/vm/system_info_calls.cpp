@@ -90,7 +90,7 @@ SyscallResult input_lock(const SyscallArgs& call) {
     return done_int(call, 0);
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"client_width", client_width},
     {"client_height", client_height},
     {"is_debug_mode", is_debug_mode},
@@ -111,7 +111,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_system_info_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

@@ -208,7 +208,7 @@ SyscallResult text_file_read_line(const SyscallArgs& call) {
     return done_text(call, line);
 }
 
-constexpr CallRegistration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"text_file_create", text_file_create},       {"text_file_write_line", text_file_write_line},
     {"text_file_open", text_file_open},           {"text_file_close", text_file_close},
     {"text_file_read_int", text_file_read_int},   {"text_file_read_string", text_file_read_string},
@@ -218,7 +218,7 @@ constexpr CallRegistration kCalls[] = {
 } // namespace
 
 void register_text_file_calls(SyscallTable& table) {
-    register_calls(table, kCalls);
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

@@ -1,9 +1,9 @@
 // Creating, ending and restarting script threads.
 #include "base/text_format.h"
+#include "vm/call_args.h"
 #include "vm/interpreter.h"
 #include "vm/script_calls.h"
 #include "vm/script_loader.h"
-#include "vm/syscall_args.h"
 #include "vm/thread_list.h"
 
 namespace tovrel {

@@ -1,8 +1,8 @@
 // The script clock and the waits on time, frames and input.
+#include "vm/call_args.h"
 #include "vm/script_calls.h"
 #include "vm/script_clock.h"
 #include "vm/skip_modes.h"
-#include "vm/syscall_args.h"
 #include "vm/vm.h"
 
 #include <algorithm>
