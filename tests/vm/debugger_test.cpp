@@ -135,7 +135,9 @@ TEST_F(DebuggerTest, ToolDrivesAHeadlessRun) {
     posix_spawn_file_actions_destroy(&actions);
 
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < give_up) {
+    // The tool says so once it listens; the socket file alone appears before that.
+    while (read_all(transcript).find("listening at") == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // A debugger that never answers ends the test instead of hanging it.
