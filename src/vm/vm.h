@@ -44,6 +44,7 @@ struct Vm {
     MessageBoxes& boxes;
     VmHooks hooks;
     SyscallTable syscalls;
+    struct Graphics* graphics = nullptr; // set by the owner of both, for the graphics calls
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first
