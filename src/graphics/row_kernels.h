@@ -27,9 +27,11 @@ struct RowKernels {
 };
 
 extern const RowKernels kScalarRowKernels;
+extern const RowKernels kSse2RowKernels;
+extern const RowKernels kAvx2RowKernels; // only where cpu_has_avx2()
 
-// The forms this processor can run, scalar first.
 bool cpu_has_avx2();
+// AVX2 where the processor has it, else SSE2 (every x86-64 processor has it).
 const RowKernels& best_row_kernels();
 
 } // namespace tovrel

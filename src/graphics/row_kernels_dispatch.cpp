@@ -7,7 +7,7 @@ bool cpu_has_avx2() {
 }
 
 const RowKernels& best_row_kernels() {
-    return kScalarRowKernels;
+    return cpu_has_avx2() ? kAvx2RowKernels : kSse2RowKernels;
 }
 
 } // namespace tovrel
