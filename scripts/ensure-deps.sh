@@ -16,6 +16,9 @@ packages=(
     libbenchmark-dev
     zlib1g-dev
     liblua5.4-dev
+    libpixman-1-dev
+    libswscale-dev
+    libavutil-dev
 )
 
 missing=()
