@@ -151,7 +151,8 @@ void blend_fill_ours(benchmark::State& s, int32_t w, int32_t h) {
         ->Name("BM_blend_rect_" #W "x" #H "/pixman_over_solid_mask");                              \
     BENCHMARK_CAPTURE(alpha_copy_ours, W##x##H, W, H)                                              \
         ->Name("BM_alpha_copy_rect_" #W "x" #H "/ours");                                           \
-    BENCHMARK_CAPTURE(memcpy_peer, W##x##H, W, H)->Name("BM_alpha_copy_rect_" #W "x" #H "/memcpy"); \
+    BENCHMARK_CAPTURE(memcpy_peer, W##x##H, W, H)                                                  \
+        ->Name("BM_alpha_copy_rect_" #W "x" #H "/memcpy");                                         \
     BENCHMARK_CAPTURE(pixman_peer, W##x##H, W, H, PIXMAN_OP_OVER, 2)                               \
         ->Name("BM_alpha_copy_rect_" #W "x" #H "/pixman_over_a8_mask");                            \
     BENCHMARK_CAPTURE(add_ours, W##x##H, W, H)->Name("BM_add_rect_" #W "x" #H "/ours");            \
@@ -168,7 +169,8 @@ void blend_fill_ours(benchmark::State& s, int32_t w, int32_t h) {
         ->Name("BM_fill_rect_" #W "x" #H "/pixman_solid_src");                                     \
     BENCHMARK_CAPTURE(blend_fill_ours, W##x##H, W, H)                                              \
         ->Name("BM_blend_fill_rect_" #W "x" #H "/ours");                                           \
-    BENCHMARK_CAPTURE(memcpy_peer, W##x##H, W, H)->Name("BM_blend_fill_rect_" #W "x" #H "/memcpy"); \
+    BENCHMARK_CAPTURE(memcpy_peer, W##x##H, W, H)                                                  \
+        ->Name("BM_blend_fill_rect_" #W "x" #H "/memcpy");                                         \
     BENCHMARK_CAPTURE(pixman_peer, W##x##H, W, H, PIXMAN_OP_OVER, 4)                               \
         ->Name("BM_blend_fill_rect_" #W "x" #H "/pixman_solid_over_solid")
 

@@ -194,8 +194,9 @@ SyscallResult grp_modify_copy(const SyscallArgs& call) {
     if (!copy_pages(call, "grp_modify_copy", c)) {
         return push_result(call, 0);
     }
-    double angle = float_arg(call, 11);
-    double scale_x = float_arg(call, 12), scale_y = float_arg(call, 13);
+    double angle = static_cast<double>(float_arg(call, 11));
+    double scale_x = static_cast<double>(float_arg(call, 12)),
+           scale_y = static_cast<double>(float_arg(call, 13));
     if (std::fabs(scale_x) < 0.002 || std::fabs(scale_y) < 0.002 ||
         (!c.src->is8bit && c.dst->is8bit)) {
         return push_result(call, 0);
