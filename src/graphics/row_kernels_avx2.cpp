@@ -39,18 +39,6 @@ void blend(uint8_t* out, const uint8_t* d, const uint8_t* s, size_t bytes, int t
     kSse2RowKernels.blend(out + i, d + i, s + i, bytes - i, t);
 }
 
-// Per 16-bit lane: e >= 255 keeps d, e <= 2 gives s, else (e d + (257 - e) s) >> 8.
-inline __m256i select_blend(__m256i d, __m256i s, __m256i e) {
-    __m256i mixed = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(e, d),
-                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(257), e), s)),
-        8);
-    __m256i keep = _mm256_cmpgt_epi16(e, _mm256_set1_epi16(254));
-    __m256i copy = _mm256_cmpgt_epi16(_mm256_set1_epi16(3), e);
-    mixed = _mm256_blendv_epi8(mixed, s, copy);
-    return _mm256_blendv_epi8(mixed, d, keep);
-}
-
 // The transparencies of 32 pixels, each repeated for its three channels (96 bytes).
 inline void spread(const uint8_t* a, __m256i out[3]) {
     const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
@@ -68,17 +56,39 @@ inline void spread(const uint8_t* a, __m256i out[3]) {
     out[2] = _mm256_setr_m128i(b4, b5);
 }
 
-inline void blend_32_pixels(uint8_t* d, const __m256i s[3], const __m256i a[3], __m256i bias) {
+// 32 pixels (three vectors each of d, s and the spread transparency a): with
+// e = a + t + 1, e >= 255 keeps d, e <= 2 gives s, else (e d + (257 - e) s) >> 8.
+// The products come from maddubs on bytes biased by -128: the weights sum to
+// 257, so adding 257 x 128 restores e d + (257 - e) s. Its one saturating case
+// (a true sum below -32768) stands for a result below 128, which still shifts to 0.
+inline void blend_32_pixels(uint8_t* d, const __m256i s[3], const __m256i a[3], int t) {
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i t1 = _mm256_set1_epi8(static_cast<char>(t + 1));
+    const __m256i one = _mm256_set1_epi8(1);
+    const __m256i kept_from = _mm256_set1_epi8(static_cast<char>(254 - t));
+    const __m256i copied_to = _mm256_set1_epi8(static_cast<char>(t <= 1 ? 1 - t : 0));
+    const __m256i restore = _mm256_set1_epi16(static_cast<short>(-32640)); // 32896
     for (int k = 0; k < 3; ++k) {
         __m256i vd = load(d + 32 * k);
-        __m256i l = select_blend(lo16(vd), lo16(s[k]), _mm256_add_epi16(lo16(a[k]), bias));
-        __m256i h = select_blend(hi16(vd), hi16(s[k]), _mm256_add_epi16(hi16(a[k]), bias));
-        store(d + 32 * k, _mm256_packus_epi16(l, h));
+        __m256i wd = _mm256_adds_epu8(a[k], t1);
+        __m256i ws = _mm256_sub_epi8(one, wd);
+        __m256i pd = _mm256_xor_si256(vd, bias), ps = _mm256_xor_si256(s[k], bias);
+        __m256i l =
+            _mm256_maddubs_epi16(_mm256_unpacklo_epi8(wd, ws), _mm256_unpacklo_epi8(pd, ps));
+        __m256i h =
+            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(wd, ws), _mm256_unpackhi_epi8(pd, ps));
+        __m256i mixed = shift_pack(_mm256_add_epi16(l, restore), _mm256_add_epi16(h, restore));
+        __m256i keep = _mm256_cmpeq_epi8(_mm256_max_epu8(a[k], kept_from), a[k]);
+        __m256i copy = _mm256_cmpeq_epi8(_mm256_min_epu8(a[k], copied_to), a[k]);
+        if (t > 1) {
+            copy = _mm256_setzero_si256();
+        }
+        mixed = _mm256_blendv_epi8(mixed, s[k], copy);
+        store(d + 32 * k, _mm256_blendv_epi8(mixed, vd, keep));
     }
 }
 
 void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, int t) {
-    __m256i bias = _mm256_set1_epi16(static_cast<short>(t + 1));
     // a >= 254 - t keeps the destination pixel.
     __m256i kept = _mm256_set1_epi8(static_cast<char>(254 - t));
     size_t i = 0;
@@ -100,7 +110,7 @@ void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, 
         for (int k = 0; k < 3; ++k) {
             vs[k] = load(s + 3 * i + 32 * k);
         }
-        blend_32_pixels(d + 3 * i, vs, va, bias);
+        blend_32_pixels(d + 3 * i, vs, va, t);
     }
     kSse2RowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);
 }
@@ -111,12 +121,11 @@ void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
         c96[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
     }
     __m256i vc[3] = {load(c96), load(c96 + 32), load(c96 + 64)};
-    __m256i bias = _mm256_set1_epi16(1);
     size_t i = 0;
     for (; i + 32 <= pixels; i += 32) {
         __m256i va[3];
         spread(m + i, va);
-        blend_32_pixels(d + 3 * i, vc, va, bias);
+        blend_32_pixels(d + 3 * i, vc, va, 0);
     }
     kSse2RowKernels.mask_fill(d + 3 * i, m + i, pixels - i, colour);
 }
@@ -170,9 +179,24 @@ void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     kSse2RowKernels.blend_fill(d + 3 * i, pixels - i, colour, b);
 }
 
+void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const uint32_t* weight,
+                  size_t columns) {
+    // Both pixels of a column in one 8-byte load, paired per channel as 16-bit
+    // lanes (b0 b1, g0 g1, r0 r1) for one multiply-add with (16384 - c, c).
+    const __m128i pairs = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+    const __m128i bytes =
+        _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (size_t k = 0; k < columns; ++k) {
+        __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[k]));
+        __m128i w = _mm_set1_epi32(static_cast<int>(weight[k]));
+        __m128i sum = _mm_srli_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v, pairs), w), 14);
+        _mm_storeu_si32(out + 3 * k, _mm_shuffle_epi8(sum, bytes));
+    }
+}
+
 } // namespace
 
 const RowKernels kAvx2RowKernels = {"avx2", blend,      alpha_blend, alpha_merge,
-                                    add,    blend_fill, mask_fill};
+                                    add,    blend_fill, mask_fill,   bilinear_row};
 
 } // namespace tovrel

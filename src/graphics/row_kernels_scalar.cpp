@@ -78,9 +78,19 @@ void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
     }
 }
 
+void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const uint32_t* weight,
+                  size_t columns) {
+    for (size_t k = 0; k < columns; ++k, out += 3) {
+        const uint8_t* p = row + offset[k];
+        uint32_t c = weight[k] >> 16, w = weight[k] & 0xFFFF;
+        out[0] = static_cast<uint8_t>((p[0] * w + p[3] * c) >> 14);
+        out[1] = static_cast<uint8_t>((p[1] * w + p[4] * c) >> 14);
+        out[2] = static_cast<uint8_t>((p[2] * w + p[5] * c) >> 14);
+    }
+}
+
 } // namespace
 
 const RowKernels kScalarRowKernels = {"scalar", blend,      alpha_blend, alpha_merge,
-                                      add,      blend_fill, mask_fill};
-
+                                      add,      blend_fill, mask_fill,   bilinear_row};
 } // namespace tovrel

@@ -136,9 +136,15 @@ void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     kScalarRowKernels.blend_fill(d + 3 * i, pixels - i, colour, b);
 }
 
+// The horizontal pass needs byte shuffles that SSE2 lacks; it stays scalar here.
+void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const uint32_t* weight,
+                  size_t columns) {
+    kScalarRowKernels.bilinear_row(out, row, offset, weight, columns);
+}
+
 } // namespace
 
 const RowKernels kSse2RowKernels = {"sse2", blend,      alpha_blend, alpha_merge,
-                                    add,    blend_fill, mask_fill};
+                                    add,    blend_fill, mask_fill,   bilinear_row};
 
 } // namespace tovrel

@@ -50,9 +50,10 @@ struct ScaleJob {
     Page* dst;
     int channels;
     Axis x, y;
-    // Per destination column: source pixel and fraction (0..16383).
-    std::vector<int32_t> column_pixel;
-    std::vector<int32_t> column_fraction;
+    // Per destination column: byte offset of its source pixel in a row, and
+    // fraction c (0..16383) packed as c << 16 | (16384 - c).
+    std::vector<int32_t> column_offset;
+    std::vector<uint32_t> column_weight;
 };
 
 void horizontal_pass(const ScaleJob& job, int32_t source_row, uint8_t* out) {
@@ -60,20 +61,14 @@ void horizontal_pass(const ScaleJob& job, int32_t source_row, uint8_t* out) {
     int32_t n = job.x.count;
     if (job.channels == 1) {
         for (int32_t k = 0; k < n; ++k) {
-            const uint8_t* p = row + job.column_pixel[size_t(k)];
-            int32_t c = job.column_fraction[size_t(k)];
+            const uint8_t* p = row + job.column_offset[size_t(k)];
+            uint32_t c = job.column_weight[size_t(k)] >> 16;
             out[k] = static_cast<uint8_t>((p[0] * (16384 - c) + p[1] * c) >> 14);
         }
         return;
     }
-    for (int32_t k = 0; k < n; ++k) {
-        const uint8_t* p = row + size_t(job.column_pixel[size_t(k)]) * 3;
-        int32_t c = job.column_fraction[size_t(k)];
-        int32_t w = 16384 - c;
-        out[3 * k + 0] = static_cast<uint8_t>((p[0] * w + p[3] * c) >> 14);
-        out[3 * k + 1] = static_cast<uint8_t>((p[1] * w + p[4] * c) >> 14);
-        out[3 * k + 2] = static_cast<uint8_t>((p[2] * w + p[5] * c) >> 14);
-    }
+    job.kernels->bilinear_row(out, row, job.column_offset.data(), job.column_weight.data(),
+                              size_t(n));
 }
 
 void run_rows(const ScaleJob& job, int32_t first, int32_t last) {
@@ -147,12 +142,13 @@ int scale_bilinear(Graphics& g, const Page& src, const Rect& s, Page& dst, const
     if (job.x.count <= 0 || job.y.count <= 0) {
         return workers;
     }
-    job.column_pixel.resize(size_t(job.x.count));
-    job.column_fraction.resize(size_t(job.x.count));
+    job.column_offset.resize(size_t(job.x.count));
+    job.column_weight.resize(size_t(job.x.count));
     for (int32_t k = 0; k < job.x.count; ++k) {
         int64_t x = job.x.start + k * job.x.step;
-        job.column_pixel[size_t(k)] = static_cast<int32_t>(x >> 14);
-        job.column_fraction[size_t(k)] = static_cast<int32_t>(x & 16383);
+        uint32_t c = static_cast<uint32_t>(x & 16383);
+        job.column_offset[size_t(k)] = static_cast<int32_t>(x >> 14) * job.channels;
+        job.column_weight[size_t(k)] = c << 16 | (16384 - c);
     }
     int32_t n = job.y.count;
     if (workers == 0) {

@@ -98,6 +98,29 @@ TEST(RowKernels, PerPixelTransparencyMatchesTheReferenceForEveryT) {
     }
 }
 
+TEST(RowKernels, TheScalersHorizontalPassMatchesTheReference) {
+    std::mt19937 rng(4);
+    for (const RowKernels* form : vector_forms()) {
+        for (size_t columns : kLengths) {
+            std::vector<uint8_t> row = random_bytes(rng, 3 * 64, false);
+            std::vector<int32_t> offset(columns);
+            std::vector<uint32_t> weight(columns);
+            for (size_t k = 0; k < columns; ++k) {
+                offset[k] = int32_t(rng() % 63) * 3;
+                uint32_t c = k % 4 == 0 ? (k % 8 == 0 ? 0 : 16383) : rng() % 16384;
+                weight[k] = c << 16 | (16384 - c);
+            }
+            std::vector<uint8_t> want(3 * columns + 1), got(3 * columns + 1);
+            kScalarRowKernels.bilinear_row(want.data(), row.data(), offset.data(), weight.data(),
+                                           columns);
+            form->bilinear_row(got.data(), row.data(), offset.data(), weight.data(), columns);
+            want.pop_back();
+            got.pop_back();
+            ASSERT_EQ(got, want) << form->name << " columns " << columns;
+        }
+    }
+}
+
 class RectKernels : public ::testing::Test {
   protected:
     std::unique_ptr<Page> random_page(int32_t w, int32_t h, bool is8bit, bool runs) {
