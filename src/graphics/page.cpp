@@ -6,9 +6,18 @@
 
 namespace tovrel {
 
-uint32_t page_stride(int32_t width, bool is8bit) {
+namespace {
+
+// Wide enough for any int32 width; a stride must still fit 32 bits.
+uint64_t row_bytes_of(int32_t width, bool is8bit) {
     uint64_t bytes = is8bit ? uint64_t(width) : uint64_t(width) * 3;
-    return static_cast<uint32_t>((bytes + 3) / 4 * 4);
+    return (bytes + 3) / 4 * 4;
+}
+
+} // namespace
+
+uint32_t page_stride(int32_t width, bool is8bit) {
+    return static_cast<uint32_t>(row_bytes_of(width, is8bit));
 }
 
 void write_grey_palette(Page& page) {
@@ -26,8 +35,7 @@ std::unique_ptr<Page> allocate_page(MessageBoxes& boxes, int32_t width, int32_t 
     page->width = width;
     page->height = height;
     page->is8bit = is8bit;
-    uint64_t row_bytes = is8bit ? uint64_t(width) : uint64_t(width) * 3;
-    row_bytes = (row_bytes + 3) / 4 * 4;
+    uint64_t row_bytes = row_bytes_of(width, is8bit);
     // 64 bytes of slack let vector loops read a whole register past the last
     // pixel of the last row.
     uint64_t size = (row_bytes * uint64_t(height) + 64 + 63) / 64 * 64;

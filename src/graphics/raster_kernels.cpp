@@ -36,8 +36,8 @@ uint8_t channel_of(uint32_t colour, int byte) {
     return static_cast<uint8_t>(colour >> (16 - 8 * byte));
 }
 
-} // namespace
-
+// Source row y of s as 24-bit bytes: the row itself, or its indices expanded
+// through the colour table into buffer.
 const uint8_t* row_as_24bit(const Page& src, const Rect& s, int32_t y, uint8_t* buffer) {
     const uint8_t* row = src.row(y) + size_t(s.x) * src.bytes_per_pixel();
     if (!src.is8bit) {
@@ -51,6 +51,8 @@ const uint8_t* row_as_24bit(const Page& src, const Rect& s, int32_t y, uint8_t* 
     }
     return buffer;
 }
+
+} // namespace
 
 void copy_rect(const Page& src, const Rect& s, Page& dst, int32_t dx, int32_t dy) {
     if (!src.is8bit && dst.is8bit) {

@@ -26,8 +26,4 @@ void blend_fill_rect(const RowKernels& k, Page& page, const Rect& r, uint32_t co
 void mask_fill(const RowKernels& k, const Page& mask, const Rect& m, Page& dst, Page* dst_alpha,
                int32_t dx, int32_t dy, uint32_t colour);
 
-// Source row y of s as 24-bit bytes: the row itself, or its indices expanded
-// through the colour table into buffer.
-const uint8_t* row_as_24bit(const Page& src, const Rect& s, int32_t y, uint8_t* buffer);
-
 } // namespace tovrel
