@@ -19,6 +19,14 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The centre of a rectangle in integer halves, wide enough for any script rectangle.
+inline int64_t centre_x(const Rect& r) {
+    return int64_t{r.x} + r.width / 2;
+}
+inline int64_t centre_y(const Rect& r) {
+    return int64_t{r.y} + r.height / 2;
+}
+
 struct AlignedFree {
     void operator()(uint8_t* p) const { std::free(p); }
 };

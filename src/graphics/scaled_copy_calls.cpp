@@ -167,10 +167,8 @@ struct Rotation {
 void rotate_copy(const Page& src, const Rect& s_unclipped, const Rect& sc, Page& dst,
                  const Rect& d_unclipped, const Rect& dc, const Rotation& m, const Page* src_alpha,
                  Page* dst_alpha) {
-    int64_t scx = s_unclipped.x + s_unclipped.width / 2,
-            scy = s_unclipped.y + s_unclipped.height / 2;
-    int64_t dcx = d_unclipped.x + d_unclipped.width / 2,
-            dcy = d_unclipped.y + d_unclipped.height / 2;
+    int64_t scx = centre_x(s_unclipped), scy = centre_y(s_unclipped);
+    int64_t dcx = centre_x(d_unclipped), dcy = centre_y(d_unclipped);
     int64_t left = int64_t{sc.x} << 16, right = int64_t{sc.x + sc.width} << 16;
     int64_t top = int64_t{sc.y} << 16, bottom = int64_t{sc.y + sc.height} << 16;
     for (int32_t y = dc.y; y < dc.y + dc.height; ++y) {
@@ -237,7 +235,12 @@ SyscallResult grp_modify_copy(const SyscallArgs& call) {
         }
         return push_result(call, 0);
     }
-    Rect pos{d.x + (d.width - s.width + 1) / 2, d.y + (d.height - s.height + 1) / 2, 0, 0};
+    int64_t px = d.x + (int64_t{d.width} - s.width + 1) / 2;
+    int64_t py = d.y + (int64_t{d.height} - s.height + 1) / 2;
+    if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) {
+        return push_result(call, 0);
+    }
+    Rect pos{int32_t(px), int32_t(py), 0, 0};
     if (clip_rect_pair(*view.page, s, *c.dst, pos)) {
         return push_result(call, 0);
     }
@@ -271,7 +274,8 @@ SyscallResult make_mosaic(const SyscallArgs& call) {
     int32_t n = std::max(int_arg(call, 9), 1);
     Graphics& g = graphics_of(call);
     SourceView view = source_view(g, *c.src, *c.dst);
-    int32_t x_start = d.x + (d.width % n) / 2 - n, y_start = d.y + (d.height % n) / 2 - n;
+    int64_t x_start = int64_t{d.x} + (d.width % n) / 2 - n;
+    int64_t y_start = int64_t{d.y} + (d.height % n) / 2 - n;
     for (int64_t bx = x_start; bx < d.x + d.width; bx += n) {
         for (int64_t by = y_start; by < d.y + d.height; by += n) {
             int32_t x0 = int32_t(std::max<int64_t>(bx, d.x));

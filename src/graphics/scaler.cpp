@@ -21,14 +21,13 @@ struct Axis {
     int64_t step = 0;
 };
 
-Axis plan_axis(double scale, int32_t src_centre, int32_t dst_centre, int32_t src_lo,
+Axis plan_axis(double scale, int64_t src_centre, int64_t dst_centre, int32_t src_lo,
                int32_t src_len, int32_t dst_lo, int32_t dst_len) {
     Axis a;
     a.step = static_cast<int64_t>(std::trunc(16384.0 / scale));
     a.first = dst_lo;
     a.count = dst_len;
-    a.start = int64_t{src_centre} * kOne + a.step / 2 - a.step * (int64_t{dst_centre} - dst_lo) -
-              kOne / 2;
+    a.start = src_centre * kOne + a.step / 2 - a.step * (dst_centre - dst_lo) - kOne / 2;
     // A sample and its next neighbour must both lie in the clipped source.
     int64_t lo = int64_t{src_lo} * kOne;
     int64_t hi = (int64_t{src_lo} + src_len) * kOne - kOne;
@@ -114,8 +113,6 @@ int scaler_worker_count(int processor_count, int32_t source_rows) {
 
 int scale_bilinear(Graphics& g, const Page& src, const Rect& s, Page& dst, const Rect& d,
                    double scale_x, double scale_y) {
-    int32_t src_cx = s.x + s.width / 2, src_cy = s.y + s.height / 2;
-    int32_t dst_cx = d.x + d.width / 2, dst_cy = d.y + d.height / 2;
     Rect sc = s, dc = d;
     if (clip_rect(src, sc) || clip_rect(dst, dc)) {
         return 0;
@@ -137,8 +134,8 @@ int scale_bilinear(Graphics& g, const Page& src, const Rect& s, Page& dst, const
     job.src = &src;
     job.dst = &dst;
     job.channels = src.is8bit ? 1 : 3;
-    job.x = plan_axis(scale_x, src_cx, dst_cx, sc.x, sc.width, dc.x, dc.width);
-    job.y = plan_axis(scale_y, src_cy, dst_cy, sc.y, sc.height, dc.y, dc.height);
+    job.x = plan_axis(scale_x, centre_x(s), centre_x(d), sc.x, sc.width, dc.x, dc.width);
+    job.y = plan_axis(scale_y, centre_y(s), centre_y(d), sc.y, sc.height, dc.y, dc.height);
     if (job.x.count <= 0 || job.y.count <= 0) {
         return workers;
     }
