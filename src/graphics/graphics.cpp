@@ -25,6 +25,9 @@ void debug_output(Graphics& g, std::string_view line) {
 }
 
 int32_t next_random(Graphics& g) {
+    if (g.hooks.random) {
+        return g.hooks.random();
+    }
     g.random_state = g.random_state * 214013u + 2531011u;
     return static_cast<int32_t>((g.random_state >> 16) & 0x7FFF);
 }

@@ -27,6 +27,9 @@ struct GraphicsHooks {
     std::function<void(Graphics&, int32_t previous, int32_t current)> front_changed;
     // Debugger output lines.
     std::function<void(std::string_view line)> debug_output;
+    // The runtime's one pseudo-random generator (0..32767), shared with the
+    // script calls; without it the state below is used.
+    std::function<int32_t()> random;
 };
 
 struct Graphics {
@@ -49,7 +52,7 @@ struct Graphics {
 
 void invalidate_page(Graphics& g, int32_t page, const Rect& r);
 void debug_output(Graphics& g, std::string_view line);
-// The C library's rand(): 0..32767 from a linear congruential sequence.
+// The runtime's generator: the hook, else rand()'s linear congruential sequence.
 int32_t next_random(Graphics& g);
 
 } // namespace tovrel

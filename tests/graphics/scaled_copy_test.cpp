@@ -134,6 +134,29 @@ TEST_F(ScaledCopyCalls, MosaicBlocksAreCentredAndOneColourEach) {
     EXPECT_EQ(reports, std::vector<std::string>{"make_mosaic : 8Bitには対応していません"});
 }
 
+TEST_F(ScaledCopyCalls, MosaicSamplesRowThenColumnThreeTimesPerBlock) {
+    int32_t src = numbered(2, 2);
+    int32_t dst = page(2, 2);
+    // One 2 x 2 block: samples (row 1, column 0), (row 0, column 1), (row 1, column 1).
+    std::vector<int32_t> draws = {1, 0, 0, 1, 1, 1};
+    size_t next = 0;
+    g.hooks.random = [&] { return draws[next++]; };
+    call("make_mosaic", {src, 0, 0, 2, 2, dst, 0, 0, 2});
+    EXPECT_EQ(next, 6u);
+    std::vector<int> sum(3, 0);
+    for (auto [x, y] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+        for (int c = 0; c < 3; ++c) {
+            sum[size_t(c)] += px(x, y)[size_t(c)];
+        }
+    }
+    std::vector<int> expected = {sum[0] / 3, sum[1] / 3, sum[2] / 3};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(pixel(dst, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ScaledCopyCalls, MosaicTakesABlockSizeBelowOneAsOne) {
     int32_t src = numbered(3, 3);
     int32_t dst = page(3, 3);
