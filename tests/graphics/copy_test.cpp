@@ -45,6 +45,30 @@ TEST_F(CopyCalls, ASamePageOverlappingCopyActsAsThroughATemporaryPage) {
     }
 }
 
+TEST_F(CopyCalls, ASamePageTransparentCopyActsAsThroughATemporaryPage) {
+    std::mt19937 rng(8);
+    const int moves[][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 3, 0}, {3, 2, 0, 0}};
+    for (bool with_alpha : {false, true}) {
+        for (auto [sx, sy, dx, dy] : moves) {
+            int32_t p = with_alpha ? call("page_create_withalfa", {40, 12}) : page(40, 12);
+            fill_bytes(p, [&](size_t) { return rng(); });
+            if (with_alpha) {
+                fill_bytes(at(p).alpha, [&](size_t) { return rng(); });
+            }
+            int32_t copy = with_alpha ? call("page_create_withalfa", {40, 12}) : page(40, 12);
+            call("grp_copy", {p, 0, 0, 40, 12, copy, 0, 0});
+            int32_t expected = with_alpha ? call("page_create_withalfa", {40, 12}) : page(40, 12);
+            call("grp_copy", {p, 0, 0, 40, 12, expected, 0, 0});
+            call("grp_extcopy", {copy, sx, sy, 36, 10, expected, dx, dy, 70});
+            call("grp_extcopy", {p, sx, sy, 36, 10, p, dx, dy, 70});
+            EXPECT_EQ(bytes_of(p), bytes_of(expected)) << with_alpha << sx << sy << dx << dy;
+            if (with_alpha) {
+                EXPECT_EQ(bytes_of(at(p).alpha), bytes_of(at(expected).alpha));
+            }
+        }
+    }
+}
+
 TEST_F(CopyCalls, CopiesWhollyOutsideChangeAndReportNothing) {
     int32_t src = page(4, 4);
     fill_bytes(src, [](size_t i) { return i; });
