@@ -26,8 +26,8 @@ struct RowKernels {
     void (*mask_fill)(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour);
     // The scaler's horizontal pass over 24-bit pixels: column k starts at byte
     // offset[k] of row and has weight[k] = c << 16 | (16384 - c), c 0..16383;
-    // each channel is (row[p] x (16384 - c) + row[p + 1] x c) >> 14. May read 8
-    // bytes from offset[k] and write one byte past the last column.
+    // each channel is (row[p] x (16384 - c) + row[p + 1] x c) >> 14. May read
+    // 11 bytes from offset[k] and write one byte past the last column.
     void (*bilinear_row)(uint8_t* out, const uint8_t* row, const int32_t* offset,
                          const uint32_t* weight, size_t columns);
 };

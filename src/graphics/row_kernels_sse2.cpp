@@ -2,6 +2,7 @@
 // every result equals the scalar reference byte for byte.
 #include "graphics/row_kernels.h"
 
+#include <cstring>
 #include <emmintrin.h>
 
 namespace tovrel {
@@ -136,10 +137,24 @@ void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     kScalarRowKernels.blend_fill(d + 3 * i, pixels - i, colour, b);
 }
 
-// The horizontal pass needs byte shuffles that SSE2 lacks; it stays scalar here.
 void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const uint32_t* weight,
                   size_t columns) {
-    kScalarRowKernels.bilinear_row(out, row, offset, weight, columns);
+    // A column's pixel and its right neighbour interleaved per channel as
+    // 16-bit lanes (b0 b1, g0 g1, r0 r1) for one multiply-add with (16384 - c, c).
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t k = 0; k < columns; ++k) {
+        const uint8_t* p = row + offset[k];
+        __m128i left =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        __m128i right =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 3)), zero);
+        __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(left, right),
+                                     _mm_set1_epi32(static_cast<int>(weight[k])));
+        sum = _mm_srli_epi32(sum, 14);
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+        int32_t packed = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + 3 * k, &packed, 4);
+    }
 }
 
 } // namespace
