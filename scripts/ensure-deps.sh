@@ -20,6 +20,9 @@ packages=(
     libsdl2-dev
     xvfb
     xauth
+    libpixman-1-dev
+    libswscale-dev
+    libavutil-dev
 )
 
 missing=()

@@ -49,7 +49,7 @@ struct GeneralHooks {
 struct GeneralState {
     // The runtime library's generator; start-up seeds it with the time.
     uint32_t random_state = 1;
-    HandleTable<TextFile> text_files;
+    HandleTable<TextFile> text_files{0x100};
     // Set by the window when a file is dropped (Shift-JIS).
     std::string dropped_file;
     bool drop_accepted = false;

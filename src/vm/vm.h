@@ -35,6 +35,7 @@ struct VmHooks {
 
 // The player's settings (the shell's), reached by the reg_ calls.
 struct SettingsStore;
+struct Graphics;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -51,6 +52,7 @@ struct Vm {
     VmHooks hooks;
     SyscallTable syscalls;
     SettingsStore* settings = nullptr;
+    Graphics* graphics = nullptr;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first

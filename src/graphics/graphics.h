@@ -1,0 +1,58 @@
+// The state of the graphics subsystem and the hooks through which the parts
+// built on it (pictures, sprites, presentation) take part.
+#pragma once
+
+#include "graphics/page.h"
+#include "graphics/row_kernels.h"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace tovrel {
+
+struct MessageBoxes;
+struct Graphics;
+
+struct GraphicsHooks {
+    // Every writer of a page reports the rectangle it changed.
+    std::function<void(Graphics&, int32_t page, const Rect&)> invalidate;
+    // Loads a picture resource into a new page; 0 when the name does not resolve.
+    std::function<int32_t(Graphics&, std::string_view name)> load_picture;
+    // True when a sprite shows the page as its source.
+    std::function<bool(Graphics&, int32_t page)> page_shown_by_sprite;
+    // The source page of a sprite handle, or nothing when the value is no sprite.
+    std::function<std::optional<int32_t>(Graphics&, int32_t value)> sprite_source;
+    // The front page changed (the presentation keeps its redraw grids).
+    std::function<void(Graphics&, int32_t previous, int32_t current)> front_changed;
+    // Debugger output lines.
+    std::function<void(std::string_view line)> debug_output;
+    // The runtime's one pseudo-random generator (0..32767), shared with the
+    // script calls; without it the state below is used.
+    std::function<int32_t()> random;
+};
+
+struct Graphics {
+    explicit Graphics(MessageBoxes& b);
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+    ~Graphics();
+
+    MessageBoxes& boxes;
+    GraphicsHooks hooks;
+    PageRegistry pages;
+    const RowKernels* kernels; // the fastest form this processor runs
+    int32_t front_page = 0;
+    int32_t shell_front_page = 0; // the client-sized page made at start-up
+    // Processors the scaler may split rows over; from the system at start.
+    int processor_count;
+    // State of the runtime library's pseudo-random generator (values 0..32767).
+    uint32_t random_state = 1;
+};
+
+void invalidate_page(Graphics& g, int32_t page, const Rect& r);
+void debug_output(Graphics& g, std::string_view line);
+// The runtime's generator: the hook, else rand()'s linear congruential sequence.
+int32_t next_random(Graphics& g);
+
+} // namespace tovrel

@@ -1,0 +1,13 @@
+#include "graphics/graphics_calls.h"
+
+namespace tovrel {
+
+void register_graphics_calls(SyscallTable& table) {
+    register_page_calls(table);
+    register_fill_calls(table);
+    register_copy_calls(table);
+    register_alpha_table_calls(table);
+    register_scaled_copy_calls(table);
+}
+
+} // namespace tovrel
