@@ -3,6 +3,7 @@
 #include "graphics/scaler.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tovrel {
 namespace {
@@ -18,10 +19,28 @@ void release_scaled_page(Graphics& g) {
     }
 }
 
+// Beyond this many pending rectangles one bounding rectangle is repainted.
+constexpr size_t kMaxWindowRects = 256;
+
 void add_window_rect(ViewState& v, const Rect& r) {
-    if (r.width > 0 && r.height > 0) {
-        v.window_dirty.push_back(r);
+    if (r.width <= 0 || r.height <= 0) {
+        return;
     }
+    v.window_dirty.push_back(r);
+    if (v.window_dirty.size() <= kMaxWindowRects) {
+        return;
+    }
+    int64_t x0 = r.x, y0 = r.y, x1 = int64_t{r.x} + r.width, y1 = int64_t{r.y} + r.height;
+    for (const Rect& d : v.window_dirty) {
+        x0 = std::min<int64_t>(x0, d.x);
+        y0 = std::min<int64_t>(y0, d.y);
+        x1 = std::max<int64_t>(x1, int64_t{d.x} + d.width);
+        y1 = std::max<int64_t>(y1, int64_t{d.y} + d.height);
+    }
+    auto clamp = [](int64_t q) {
+        return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+    };
+    v.window_dirty.assign(1, Rect{clamp(x0), clamp(y0), clamp(x1 - x0), clamp(y1 - y0)});
 }
 
 } // namespace

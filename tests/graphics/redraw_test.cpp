@@ -1,4 +1,6 @@
+#include "graphics/frame_output.h"
 #include "graphics/view.h"
+#include "platform/headless/headless_platform.h"
 #include "scene_fixture.h"
 
 namespace tovrel::test {
@@ -118,6 +120,31 @@ TEST_F(Redraw, OffsetsBorderThePictureAndMoveCoordinates) {
     call("invalidate_rect", {front, 100, 100, 10, 10});
     frame(10);
     EXPECT_EQ(g.scene.view.window_dirty, (std::vector<Rect>{{20, 60, 100, 100}}));
+}
+
+TEST_F(Redraw, TheHeadlessWindowShowsTheComposedFrontPage) {
+    HeadlessPlatform window(nullptr);
+    ASSERT_TRUE(window.create_window("t", 640, 480));
+    int32_t s = call("sprite_create", {filled_page(50, 50, {0, 200, 0})});
+    call("sprite_move", {s, 10, 20});
+    frame(10);
+    show_frame(g, window);
+    auto at = [&](int32_t x, int32_t y) {
+        return int(window.window_image()[size_t(y) * 640 * 3 + size_t(x) * 3 + 1]);
+    };
+    EXPECT_EQ(at(30, 30), 200);
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_TRUE(g.scene.view.window_dirty.empty());
+    call("screen_set_zoom", {2.0});
+    frame(20);
+    show_frame(g, window);
+    // Doubled around the centre: page (10, 20) is now at window (-300, -200).
+    EXPECT_EQ(at(0, 0), 0);
+    call("sprite_move", {s, 300, 220});
+    frame(30);
+    show_frame(g, window);
+    EXPECT_EQ(at(330, 250), 200);
+    EXPECT_EQ(at(270, 250), 0);
 }
 
 } // namespace
