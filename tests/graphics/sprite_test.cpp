@@ -242,5 +242,38 @@ TEST_F(Sprites, RotatedSpriteRendersItsBufferAroundItsCentre) {
     EXPECT_EQ(pixel(front, 300, 192), (std::vector<int>{255, 0, 0}));
 }
 
+// Each wait holds the thread while its state is 1 and lets it go once a frame
+// update has moved the state on.
+TEST_F(Sprites, WaitsHoldTheThreadDuringTheFirstCycle) {
+    struct Case {
+        const char* wait;
+        std::vector<Arg> start;
+        int32_t done_at;
+    };
+    int32_t p = page(30, 10);
+    const Case cases[] = {
+        {"sprite_animate_wait", {"sprite_animate_define", 0, 100, 1, 100}, 200},
+        {"sprite_alfa_wait", {"sprite_alfa_set", 100, 300}, 300},
+        {"sprite_move_wait", {"sprite_move", 50, 50, 150}, 150},
+    };
+    for (const Case& c : cases) {
+        int32_t s = call("sprite_create", {p, 0, 0, 10, 10});
+        at_time(1000);
+        frame(1000);
+        std::vector<Arg> args{s};
+        args.insert(args.end(), c.start.begin() + 1, c.start.end());
+        call(c.start[0].text, args);
+        load("w",
+             ".function $w@GLOBAL\npush " + std::to_string(s) + "\nsys " + c.wait + " 1\nret\n");
+        run("$w@GLOBAL");
+        EXPECT_EQ(last_yield, Yield::Waiting) << c.wait;
+        frame(1000 + c.done_at - 10);
+        EXPECT_EQ(run_thread(vm, thread0()), Yield::Waiting) << c.wait;
+        frame(1000 + c.done_at);
+        EXPECT_EQ(run_thread(vm, thread0()), Yield::Yielded) << c.wait;
+        EXPECT_EQ(top_of(thread0()).i, 0);
+    }
+}
+
 } // namespace
 } // namespace tovrel::test
