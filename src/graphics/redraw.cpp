@@ -99,6 +99,12 @@ void free_unused_grids(Graphics& g) {
         [](const RedrawGrid& grid) { return !grid.persistent && grid.references <= 0; });
 }
 
+void clear_front_page(Graphics& g) {
+    drop_grid_reference(g, g.front_page);
+    g.front_page = 0;
+    view_front_changed(g, nullptr);
+}
+
 void scene_invalidate(Graphics& g, int32_t page, const Rect& r) {
     invalidate_at(g, page, r, 0);
 }

@@ -17,6 +17,9 @@ RedrawGrid* find_grid(Graphics& g, int32_t page);
 void add_grid_reference(Graphics& g, int32_t page);
 void drop_grid_reference(Graphics& g, int32_t page);
 void free_unused_grids(Graphics& g);
+// Shutdown: nothing is shown any more; the front page's grid reference and
+// the scaled page go.
+void clear_front_page(Graphics& g);
 
 // Records the change of rectangle r of the page (the invalidate hook).
 void scene_invalidate(Graphics& g, int32_t page, const Rect& r);

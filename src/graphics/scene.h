@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -96,6 +97,11 @@ struct ViewState {
     int32_t script_offset_x = 0, script_offset_y = 0;
     int32_t mode_offset_x = 0, mode_offset_y = 0;
     int32_t base_offset_x = 0, base_offset_y = 0; // from screen_set_size
+    // Env IGNORESCREENMODE: screen_set_offset adds screen_set_size's centring
+    // offset; otherwise the display-mode offset (none while that is not built).
+    bool ignore_screen_mode = false;
+    // screen_set_size asks the shell for this client size.
+    std::function<void(int32_t width, int32_t height)> resize_window;
     bool bordered = false;
     int32_t menu_shift = 0;
     // The script view of screen_set_view, taken again by screen_set_size.

@@ -31,8 +31,10 @@ SyscallResult draw_unlock(const SyscallArgs& call) {
 SyscallResult screen_set_offset(const SyscallArgs& call) {
     Graphics& g = graphics_of(call);
     ViewState& v = g.scene.view;
-    v.script_offset_x = int_arg(call, 1) + v.base_offset_x;
-    v.script_offset_y = int_arg(call, 2) + v.base_offset_y;
+    int32_t bx = v.ignore_screen_mode ? v.base_offset_x : 0;
+    int32_t by = v.ignore_screen_mode ? v.base_offset_y : 0;
+    v.script_offset_x = int_arg(call, 1) + bx;
+    v.script_offset_y = int_arg(call, 2) + by;
     update_bordered(v);
     present_rect(g, std::nullopt);
     invalidate_window(g);
@@ -64,6 +66,9 @@ SyscallResult screen_set_size(const SyscallArgs& call) {
     v.script_offset_y = v.base_offset_y;
     update_bordered(v);
     invalidate_window(g);
+    if (v.resize_window) {
+        v.resize_window(int_arg(call, 1), int_arg(call, 2));
+    }
     return push_result(call, 0);
 }
 

@@ -147,5 +147,34 @@ TEST_F(Redraw, TheHeadlessWindowShowsTheComposedFrontPage) {
     EXPECT_EQ(at(270, 250), 0);
 }
 
+TEST_F(Redraw, SizeCentresTheViewAndOffsetsAddTheCentringWhenAsked) {
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    g.scene.view.resize_window = [&](int32_t w, int32_t h) { sizes.emplace_back(w, h); };
+    call("screen_set_size", {800, 600});
+    EXPECT_EQ(g.scene.view.script_offset_x, -80);
+    EXPECT_EQ(g.scene.view.script_offset_y, -60);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int32_t, int32_t>>{{800, 600}}));
+    call("screen_set_offset", {5, 0});
+    EXPECT_EQ(g.scene.view.script_offset_x, 5);
+    g.scene.view.ignore_screen_mode = true;
+    call("screen_set_offset", {5, 0});
+    EXPECT_EQ(g.scene.view.script_offset_x, -75);
+    EXPECT_EQ(page_to_window_x(g.scene.view, 0), 75);
+}
+
+TEST_F(Redraw, ClearingTheFrontPageShowsNothing) {
+    call("screen_set_zoom", {2.0});
+    ASSERT_NE(g.scene.view.scaled_page, 0);
+    clear_front_page(g);
+    EXPECT_EQ(g.front_page, 0);
+    EXPECT_EQ(g.scene.view.scaled_page, 0);
+    frame(10);
+    EXPECT_EQ(find_grid(g, front), nullptr);
+    HeadlessPlatform window(nullptr);
+    ASSERT_TRUE(window.create_window("t", 4, 4));
+    show_frame(g, window);
+    EXPECT_EQ(window.window_image()[0], 255);
+}
+
 } // namespace
 } // namespace tovrel::test
