@@ -1,0 +1,180 @@
+// The tovrel program on small games assembled for each test, run headless.
+#include "game_runner.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tovrel::test {
+namespace {
+
+constexpr const char* kEnv = "TITLEBAR e2e-game\nREG_GLOBAL E2E\nREG_LOCAL GAME\n";
+
+// debugout ends every argument with a blank.
+// Writes three lines through debugout, a second apart, and ends with system_end.
+constexpr const char* kCountdown = R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    spush "init"
+    sys.void debugout 1
+    ret
+.function $main@GLOBAL
+    spush "first"
+    sys.void debugout 1
+    push 1000
+    sys.void time_wait 1
+    sys time_get 0
+    spush "second at"
+    sys.void debugout 2
+    push 1000
+    sys.void time_wait 1
+    spush "last"
+    sys.void debugout 1
+    sys.void system_end 0
+    ret
+)";
+
+// Announces itself, then waits for ever.
+constexpr const char* kForever = R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    spush "running"
+    sys.void debugout 1
+    push -1
+    sys.void time_wait 1
+    ret
+)";
+
+// The product game: archives only.
+void make_product_game(GameRunner& g, const char* source, const char* env = kEnv) {
+    g.write("fastdata/tovrel.env", env);
+    g.pack("fastdata");
+    g.script("start", source);
+    g.pack("scenario");
+}
+
+// The development game: loose folders, so debug mode.
+void make_debug_game(GameRunner& g, const char* source, const char* env = kEnv) {
+    g.write("fastdata/tovrel.env", env);
+    g.script("start", source);
+}
+
+TEST(EndToEnd, AProductGameRunsItsScriptsOnTheVirtualClockAndEnds) {
+    GameRunner g;
+    make_product_game(g, kCountdown);
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()),
+              "debug init \ndebug first \ndebug second at 1000 \ndebug last \n");
+    EXPECT_FALSE(std::filesystem::exists(g.game() / "debugout.log")) << "product mode";
+    std::string settings = read_file(g.settings_file("E2E", "GAME"));
+    EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
+TEST(EndToEnd, ADevelopmentGameWritesTheDebugLog) {
+    GameRunner g;
+    make_debug_game(g, kCountdown);
+    RunResult r = g.run({"--headless", g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.game() / "debugout.log");
+    EXPECT_NE(log.find(" init \n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" second at 1000 \n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" last \n"), std::string::npos) << log;
+}
+
+TEST(EndToEnd, RunForEndsCleanlyAfterThatMuchClockTime) {
+    GameRunner g;
+    make_product_game(g, kForever);
+    RunResult r = g.run(
+        {"--headless", "--run-for", "5000", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug running \n");
+    std::string settings = read_file(g.settings_file("E2E", "GAME"));
+    EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
+TEST(EndToEnd, ClosingTheWindowAsksAndYesEndsTheGame) {
+    GameRunner g;
+    make_product_game(g, kForever);
+    write_file(g.log_path("input"), "100 close\n300 close\n");
+    write_file(g.log_path("answers"), "no\nyes\n");
+    RunResult r =
+        g.run({"--headless", "--input", g.log_path("input").string(), "--answers",
+               g.log_path("answers").string(), "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug running \n"
+                                       "box question 終了してよろしいですか？ -> no\n"
+                                       "box question 終了してよろしいですか？ -> yes\n");
+}
+
+TEST(EndToEnd, AMissingEnvFileEndsWithItsBoxAndStatus255) {
+    GameRunner g;
+    g.write("data/picture.dat", "not a game");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(read_file(g.log_path()), "box error 起動に必要なファイルが不足しています。 -> ok\n");
+}
+
+TEST(EndToEnd, ASecondInstanceOfTheSameTitleIsRefused) {
+    GameRunner g;
+    make_product_game(g, kForever);
+    pid_t first =
+        g.start({"--headless", "--log", g.log_path("first.log").string(), g.game().string()});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(GameRunner::wait_for_text(g.log_path("first.log"), "running"));
+
+    RunResult second = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(read_file(g.log_path()), "box error 既に起動中です -> ok\n");
+    EXPECT_NE(second.err.find("[e2e-game]"), std::string::npos) << "captioned with the title";
+
+    GameRunner other;
+    make_product_game(other, kCountdown, "TITLEBAR other-game\nREG_GLOBAL E2E\nREG_LOCAL OTHER\n");
+    RunResult third = g.run({"--headless", other.game().string()});
+    EXPECT_EQ(third.status, 0) << "another title starts: " << third.err;
+    GameRunner::kill_hard(first);
+}
+
+TEST(EndToEnd, AKilledRunLeavesTheAbnormalEndFlagAndTheNextDebugStartAsks) {
+    GameRunner g;
+    make_debug_game(g, kForever);
+    pid_t first =
+        g.start({"--headless", "--log", g.log_path("first.log").string(), g.game().string()});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(GameRunner::wait_for_text(g.log_path("first.log"), "running"));
+    GameRunner::kill_hard(first);
+    std::string settings = read_file(g.settings_file("E2E", "GAME"));
+    EXPECT_NE(settings.find("AbnormalTerminateFlg=1"), std::string::npos) << settings;
+
+    write_file(g.log_path("answers"), "no\n");
+    RunResult r =
+        g.run({"--headless", "--run-for", "100", "--answers", g.log_path("answers").string(),
+               "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    EXPECT_EQ(log.rfind("box question 前回のプログラム実行時に異常終了が確認されました。\n", 0), 0u)
+        << log;
+    EXPECT_NE(log.find("-> no\n"), std::string::npos) << log;
+    settings = read_file(g.settings_file("E2E", "GAME"));
+    EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
+TEST(EndToEnd, HelpVersionAndBadArguments) {
+    GameRunner g;
+    RunResult help = g.run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: tovrel [options] [GAME_DIR]"), std::string::npos);
+    EXPECT_NE(help.out.find("--shot-at"), std::string::npos);
+    EXPECT_EQ(g.run({"--version"}).status, 0);
+    for (auto args : {std::vector<std::string>{"--frobnicate"},
+                      {"--run-for", "soon"},
+                      {"--shot-at", "100"},
+                      {"--shot-at", "1,x", "--shot-dir", "/tmp"},
+                      {"a", "b"}}) {
+        RunResult r = g.run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("tovrel: "), std::string::npos) << args[0];
+    }
+}
+
+} // namespace
+} // namespace tovrel::test
