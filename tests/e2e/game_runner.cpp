@@ -28,6 +28,11 @@ GameRunner::GameRunner() : game_(dir_ / "game"), work_(dir_ / "work") {
     env_.push_back("XDG_RUNTIME_DIR=" + (work_ / "run").string());
 }
 
+void GameRunner::set_env(const std::string& name, const std::string& value) {
+    std::erase_if(env_, [&](const std::string& e) { return e.starts_with(name + "="); });
+    env_.push_back(name + "=" + value);
+}
+
 void GameRunner::write(const std::string& relative, const std::string& bytes) {
     write_file(game_ / relative, bytes);
 }

@@ -30,6 +30,9 @@ class GameRunner {
     // Packs the folder below the game folder into FOLDER.arc and removes it.
     void pack(const std::string& folder);
 
+    // Sets a variable of the environment tovrel runs in.
+    void set_env(const std::string& name, const std::string& value);
+
     const std::filesystem::path& game() const { return game_; }
     std::filesystem::path log_path(const std::string& name = "run.log") const {
         return work_ / name;

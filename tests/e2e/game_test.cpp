@@ -1,5 +1,6 @@
 // The tovrel program on small games assembled for each test, run headless.
 #include "game_runner.h"
+#include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -156,6 +157,22 @@ TEST(EndToEnd, AKilledRunLeavesTheAbnormalEndFlagAndTheNextDebugStartAsks) {
     EXPECT_NE(log.find("-> no\n"), std::string::npos) << log;
     settings = read_file(g.settings_file("E2E", "GAME"));
     EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
+TEST(EndToEnd, TheSameGameRunsInADesktopWindow) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    GameRunner g;
+    g.set_env("DISPLAY", server.display());
+    g.set_env("SDL_VIDEODRIVER", "x11");
+    make_product_game(g, kCountdown);
+    RunResult r = g.run({"--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    EXPECT_EQ(log.rfind("debug init \ndebug first \ndebug second at ", 0), 0u) << log;
+    EXPECT_NE(log.find("debug last \n"), std::string::npos) << log;
 }
 
 TEST(EndToEnd, HelpVersionAndBadArguments) {
