@@ -82,6 +82,9 @@ pid_t GameRunner::spawn(const std::vector<std::string>& args, const fs::path& ou
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder_.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+    }
     std::vector<std::string> storage = {TOVREL_BIN};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -107,8 +110,19 @@ RunResult GameRunner::run(const std::vector<std::string>& args, std::chrono::mil
     int n = ++runs_;
     fs::path out = work_ / ("out" + std::to_string(n));
     fs::path err = work_ / ("err" + std::to_string(n));
+    return finish(spawn(args, out, err), out, err, limit);
+}
+
+RunResult GameRunner::run_in(const fs::path& folder, const std::vector<std::string>& args) {
+    folder_ = folder;
+    RunResult r = run(args);
+    folder_.clear();
+    return r;
+}
+
+RunResult GameRunner::finish(pid_t pid, const fs::path& out, const fs::path& err,
+                             std::chrono::milliseconds limit) {
     RunResult result;
-    pid_t pid = spawn(args, out, err);
     if (pid < 0) {
         return result;
     }

@@ -43,6 +43,8 @@ class GameRunner {
     // Runs tovrel with the arguments (GAME_DIR not added) until it ends.
     RunResult run(const std::vector<std::string>& args,
                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // The same, started in the folder.
+    RunResult run_in(const std::filesystem::path& folder, const std::vector<std::string>& args);
     // Starts tovrel and returns at once; its output goes to files of the test.
     pid_t start(const std::vector<std::string>& args);
     // Waits until the file holds the text; false after the limit.
@@ -53,12 +55,15 @@ class GameRunner {
   private:
     pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& out,
                 const std::filesystem::path& err);
+    RunResult finish(pid_t pid, const std::filesystem::path& out, const std::filesystem::path& err,
+                     std::chrono::milliseconds limit);
 
     TempDir dir_;
     std::filesystem::path game_;
     std::filesystem::path work_;
     std::vector<std::string> env_;
     int runs_ = 0;
+    std::filesystem::path folder_; // where tovrel starts; empty: here
 };
 
 } // namespace tovrel::test

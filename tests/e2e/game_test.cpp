@@ -115,6 +115,41 @@ TEST(EndToEnd, AMissingEnvFileEndsWithItsBoxAndStatus255) {
     EXPECT_EQ(read_file(g.log_path()), "box error 起動に必要なファイルが不足しています。 -> ok\n");
 }
 
+TEST(EndToEnd, WithoutAGameFolderTheCurrentFolderIsTriedThenTheProgramsOwn) {
+    GameRunner g;
+    make_product_game(g, kCountdown);
+    RunResult r = g.run_in(g.game(), {"--headless"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    RunResult lost = g.run_in(g.game() / "..", {"--headless"});
+    EXPECT_EQ(lost.status, 255) << "the program's own folder holds no game either";
+    EXPECT_NE(lost.err.find("起動に必要なファイルが不足しています。"), std::string::npos);
+}
+
+TEST(EndToEnd, AStartScriptWithoutEntryIsReportedAndTheRunEnds) {
+    GameRunner g;
+    make_product_game(g, ".entry none\n.function $init@GLOBAL\nret\n");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "report [start.tvs]実行関数が設定されていません。\n")
+        << "product mode shows no box, the log still has the report";
+}
+
+TEST(EndToEnd, ACancelledRetryBoxEndsWithStatus255AfterTheEmergencyExit) {
+    GameRunner g;
+    make_debug_game(g, ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                       ".function $main@GLOBAL\nspush \"missing\"\nsys load_library 1\nret\n");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 255);
+    std::string log = read_file(g.log_path());
+    EXPECT_NE(
+        log.find("box retry TovrelObj : ファイル [missing] の読み込みで失敗しました -> cancel"),
+        std::string::npos)
+        << log;
+    std::string settings = read_file(g.settings_file("E2E", "GAME"));
+    EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
 TEST(EndToEnd, ASecondInstanceOfTheSameTitleIsRefused) {
     GameRunner g;
     make_product_game(g, kForever);
