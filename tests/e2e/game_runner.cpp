@@ -77,15 +77,18 @@ fs::path GameRunner::settings_file(const std::string& company, const std::string
 }
 
 pid_t GameRunner::spawn(const std::vector<std::string>& args, const fs::path& out,
-                        const fs::path& err) {
+                        const fs::path& err, const std::string& program, const fs::path& input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
     if (!folder_.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
     }
-    std::vector<std::string> storage = {TOVREL_BIN};
+    std::vector<std::string> storage = {program};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : storage) {
@@ -99,7 +102,7 @@ pid_t GameRunner::spawn(const std::vector<std::string>& args, const fs::path& ou
     }
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, TOVREL_BIN, &actions, nullptr, argv.data(), envp.data()) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -111,6 +114,14 @@ RunResult GameRunner::run(const std::vector<std::string>& args, std::chrono::mil
     fs::path out = work_ / ("out" + std::to_string(n));
     fs::path err = work_ / ("err" + std::to_string(n));
     return finish(spawn(args, out, err), out, err, limit);
+}
+
+RunResult GameRunner::run_program(const std::string& program, const std::vector<std::string>& args,
+                                  const fs::path& input) {
+    int n = ++runs_;
+    fs::path out = work_ / ("out" + std::to_string(n));
+    fs::path err = work_ / ("err" + std::to_string(n));
+    return finish(spawn(args, out, err, program, input), out, err, std::chrono::seconds(30));
 }
 
 RunResult GameRunner::run_in(const fs::path& folder, const std::vector<std::string>& args) {

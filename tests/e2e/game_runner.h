@@ -43,6 +43,9 @@ class GameRunner {
     // Runs tovrel with the arguments (GAME_DIR not added) until it ends.
     RunResult run(const std::vector<std::string>& args,
                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Another program, in the same environment, with standard input from a file.
+    RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& input);
     // The same, started in the folder.
     RunResult run_in(const std::filesystem::path& folder, const std::vector<std::string>& args);
     // Starts tovrel and returns at once; its output goes to files of the test.
@@ -54,7 +57,8 @@ class GameRunner {
 
   private:
     pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& out,
-                const std::filesystem::path& err);
+                const std::filesystem::path& err, const std::string& program = TOVREL_BIN,
+                const std::filesystem::path& input = {});
     RunResult finish(pid_t pid, const std::filesystem::path& out, const std::filesystem::path& err,
                      std::chrono::milliseconds limit);
 

@@ -210,6 +210,19 @@ TEST(EndToEnd, TheSameGameRunsInADesktopWindow) {
     EXPECT_NE(log.find("debug last \n"), std::string::npos) << log;
 }
 
+TEST(EndToEnd, AnAttachedDebuggerLetsTheGameRunAndHearsItEnd) {
+    GameRunner g;
+    make_product_game(g, kCountdown);
+    write_file(g.log_path("commands"), "continue\n");
+    RunResult r = g.run_program(TOVREL_DBG,
+                                {g.log_path("dbg.sock").string(), TOVREL_BIN, "--headless", "--log",
+                                 g.log_path().string(), g.game().string()},
+                                g.log_path("commands"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("program ended"), std::string::npos) << r.out;
+    EXPECT_NE(read_file(g.log_path()).find("debug last"), std::string::npos);
+}
+
 TEST(EndToEnd, HelpVersionAndBadArguments) {
     GameRunner g;
     RunResult help = g.run({"--help"});
