@@ -119,7 +119,6 @@ void open_window(Runtime& rt) {
     if (!rt.platform.create_window(to_utf8_or_raw(rt.boxes.caption), w, h)) {
         fail_fatal(rt.boxes, sjis_text("ウィンドウを作成できませんでした。"), -1);
     }
-    rt.shell.window_created = true;
     if (!rt.shell.placement.default_position) {
         rt.platform.move_window(rt.shell.placement.left, rt.shell.placement.top);
     }
@@ -188,6 +187,9 @@ void start_game(Runtime& rt) {
     if (!find_game_folder(rt)) {
         fail_fatal(rt.boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
     }
+    // Files that scripts name relative to the game are found from here.
+    std::error_code ec;
+    std::filesystem::current_path(rt.storage.game_folder, ec);
     read_game_settings(rt);
     Scheduler& s = vm.sched;
     s.settings.no_update_on_wait0 = env_int(rt.env, EnvInt::NOUPDATEONWAIT0);
