@@ -62,7 +62,7 @@ void system_end(Runtime& rt) {
 
 void raise_start_event(Vm& vm, int32_t load_flag) {
     std::vector<Value> args = {int_value(0), string_value(new_string("")), int_value(load_flag)};
-    raise_event(vm, kEventNames[0].hash, args);
+    raise_event(vm, find_event("start")->hash, args);
     release(args[1]);
 }
 
