@@ -1,7 +1,9 @@
 // The tovrel program on small games assembled for each test, run headless.
 #include "game_runner.h"
+#include "storage/name_hash.h"
 #include "support/xvfb_server.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -80,6 +82,31 @@ TEST(EndToEnd, ADevelopmentGameWritesTheDebugLog) {
     EXPECT_NE(log.find(" init \n"), std::string::npos) << log;
     EXPECT_NE(log.find(" second at 1000 \n"), std::string::npos) << log;
     EXPECT_NE(log.find(" last \n"), std::string::npos) << log;
+}
+
+TEST(EndToEnd, TheMainLoopStartsOverAndTheInitHandlersStay) {
+    // The init function's start handler is made permanent; each run counts in
+    // an eternal, which no start-over clears, and the third ends the game.
+    char push_handler[40];
+    std::snprintf(push_handler, sizeof push_handler, "push 0x%08X", name_hash("$on_start@GLOBAL"));
+    std::string source = std::string(".entry $main@GLOBAL\n"
+                                     ".function $init@GLOBAL\n") +
+                         push_handler +
+                         "\nspush event:start\nsys.void event_add 2\nret\n"
+                         ".function $on_start@GLOBAL\nparams a:int b:str c:int\n"
+                         "load _c\nload _a\nspush \"start\"\nsys.void debugout 3\nret\n"
+                         ".function $main@GLOBAL\n"
+                         "load #runs\npush 1\nadd\nset.pop #runs\n"
+                         "load #runs\nspush \"run\"\nsys.void debugout 2\n"
+                         "load #runs\npush 3\nlt\njt again\nsys.void system_end 0\n"
+                         "again:\nret\n";
+    GameRunner g;
+    make_product_game(g, source.c_str());
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug start 0 0 \ndebug run 1 \n"
+                                       "debug start 0 0 \ndebug run 2 \n"
+                                       "debug start 0 0 \ndebug run 3 \n");
 }
 
 TEST(EndToEnd, RunForEndsCleanlyAfterThatMuchClockTime) {
