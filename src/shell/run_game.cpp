@@ -148,6 +148,15 @@ void wire_runtime(Runtime& rt) {
     s.hooks.pump = [&rt](Vm&) { pump(rt); };
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
+    // Of the system requests only the close exists so far; the others come
+    // with saving and loading.
+    s.hooks.system_requests = [&rt](Vm& v) {
+        if (rt.shell.close_request_pending) {
+            rt.shell.close_request_pending = false;
+            raise_event(v, find_event("close")->hash, {});
+        }
+        return 0;
+    };
 
     vm.debug.hooks.pump = [&rt] { pump_messages(rt.pump); };
     vm.debug.hooks.quit = [&rt] { post_message(rt.pump, kMsgDebuggerQuit); };

@@ -96,8 +96,10 @@ void shut_down_cleanly(Runtime& rt) {
 }
 
 void close_requested(Runtime& rt) {
-    // GUIEXITDLG hands the close to the game as a system request, which the
-    // persistence layer carries out; until it exists the close is asked here.
+    if (env_int(rt.env, EnvInt::GUIEXITDLG) != 0) {
+        rt.shell.close_request_pending = true;
+        return;
+    }
     if (rt.shell.closing) {
         return;
     }

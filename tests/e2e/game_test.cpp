@@ -134,6 +134,25 @@ TEST(EndToEnd, ClosingTheWindowAsksAndYesEndsTheGame) {
                                        "box question 終了してよろしいですか？ -> yes\n");
 }
 
+TEST(EndToEnd, WithGuiExitDlgTheCloseGoesToTheGame) {
+    char push_handler[40];
+    std::snprintf(push_handler, sizeof push_handler, "push 0x%08X", name_hash("$on_close@GLOBAL"));
+    std::string source = std::string(".entry $main@GLOBAL\n.function $init@GLOBAL\n") +
+                         push_handler +
+                         "\nspush event:close\nsys.void event_add 2\nret\n"
+                         ".function $on_close@GLOBAL\nspush \"game closes\"\n"
+                         "sys.void debugout 1\nsys.void system_end 0\nret\n"
+                         ".function $main@GLOBAL\npush -1\nsys.void time_wait 1\nret\n";
+    GameRunner g;
+    make_product_game(g, source.c_str(),
+                      "TITLEBAR e2e-game\nREG_GLOBAL E2E\nREG_LOCAL GAME\nGUIEXITDLG 1\n");
+    write_file(g.log_path("input"), "250 close\n");
+    RunResult r = g.run({"--headless", "--input", g.log_path("input").string(), "--log",
+                         g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug game closes \n") << "no question of our own";
+}
+
 TEST(EndToEnd, AMissingEnvFileEndsWithItsBoxAndStatus255) {
     GameRunner g;
     g.write("data/picture.dat", "not a game");
