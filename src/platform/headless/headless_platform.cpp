@@ -106,6 +106,15 @@ bool HeadlessPlatform::create_window(std::string_view title, int32_t width, int3
     return true;
 }
 
+bool HeadlessPlatform::window_position(int32_t& x, int32_t& y) {
+    if (width_ == 0) {
+        return false;
+    }
+    x = x_;
+    y = y_;
+    return true;
+}
+
 bool HeadlessPlatform::poll_event(PlatformEvent& event) {
     if (next_event_ == events_.size() || events_[next_event_].at_ms > clock_ms_) {
         return false;
