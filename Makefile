@@ -18,8 +18,15 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Headless without a display: the game's log goes to the terminal.
 run: build
-	$(BUILD)/src/app/tovrel --headless $(GAME)
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		echo "$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(GAME)"; \
+		$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(GAME); \
+	else \
+		echo "$(BUILD)/src/app/tovrel $(GAME)"; \
+		$(BUILD)/src/app/tovrel $(GAME); \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

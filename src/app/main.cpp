@@ -1,85 +1,160 @@
-// tovrel: runs a game folder. So far it sets up the game's resources the way
-// start-up does (run mode from the update and fastdata groups, the env file,
-// then the other groups in search order) and reports what it found.
+// tovrel: runs a game folder in a window, or headless for tests and scripts.
+#include "app/app_options.h"
 #include "base/cp932.h"
-#include "base/text_format.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/message_boxes.h"
-#include "storage/storage.h"
+#include "platform/headless/input_script.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/user_folders.h"
+#include "shell/run_game.h"
+#include "vm/debugger_link.h"
 
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 
 using namespace tovrel;
 
 namespace {
 
-constexpr const char* kUsage = "usage: tovrel [--headless] [GAME_DIR]\n";
+// The C++ runtime's out-of-memory hook takes no argument, so the boxes it
+// shows are the one thing reached through a process-wide pointer.
+MessageBoxes* out_of_memory_boxes = nullptr;
 
-void report_groups(const Storage& storage) {
-    for (const auto& group : storage.groups) {
-        if (group->kind == GroupKind::Archive) {
-            std::printf("  %-12s archive, %zu entries\n", to_utf8_or_raw(group->name).c_str(),
-                        group->table.entries.size());
+void out_of_memory() {
+    std::set_new_handler(nullptr);
+    fail_out_of_memory(*out_of_memory_boxes);
+}
+
+bool read_text(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// A line of box answers goes to the boxes, any other line is the text of the
+// next input dialog.
+std::string load_answers(HeadlessPlatform& platform, const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        AnswerList answers = parse_answer_list(line);
+        if (answers.error.empty()) {
+            for (BoxAnswer a : answers.answers) {
+                platform.queue_answer(a);
+            }
         } else {
-            std::printf("  %-12s folder, %zu files\n", to_utf8_or_raw(group->name).c_str(),
-                        group->index.entries.size());
+            platform.queue_input(line.substr(first));
         }
     }
+    return "";
+}
+
+std::filesystem::path executable_folder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tovrel: %s\n", message.c_str());
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path game = ".";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("tovrel 0.1.0");
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            continue;
-        }
-        if (argv[i][0] == '-') {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        game = argv[i];
+    AppOptions o = parse_app_options(argc, argv);
+    if (!o.error.empty()) {
+        std::fputs(kAppUsage, stderr);
+        return fail(o.error);
+    }
+    if (o.help) {
+        std::fputs(kAppUsage, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::puts("tovrel 0.1.0");
+        return 0;
     }
 
-    HeadlessPlatform platform;
-    MessageBoxes boxes(platform);
-    boxes.caption = sjis_text("ＴＯＶＲＥＬ　スクリプトエンジン");
-    Storage storage(boxes, std::filesystem::absolute(game));
+    std::unique_ptr<Platform> platform;
+    if (o.headless) {
+        auto headless = std::make_unique<HeadlessPlatform>(stderr);
+        std::string text;
+        if (!o.input_file.empty()) {
+            if (!read_text(o.input_file, text)) {
+                return fail("cannot read " + o.input_file);
+            }
+            if (std::string e = headless->load_input_script(text); !e.empty()) {
+                return fail(o.input_file + ": " + e);
+            }
+        }
+        if (!o.answers_file.empty()) {
+            if (!read_text(o.answers_file, text)) {
+                return fail("cannot read " + o.answers_file);
+            }
+            load_answers(*headless, text);
+        }
+        platform = std::move(headless);
+    } else {
+        if (!o.input_file.empty() || !o.answers_file.empty()) {
+            return fail("--input and --answers need --headless");
+        }
+        std::string error;
+        platform = SdlPlatform::create(error);
+        if (!platform) {
+            return fail("no display (" + error + "); try --headless");
+        }
+    }
+    if (!o.shot_at.empty()) {
+        std::fputs("tovrel: --shot-at: no screenshots are written until the window presents "
+                   "pictures\n",
+                   stderr);
+    }
 
-    bool debug = false;
-    for (const char* stem : {"update", "fastdata"}) {
-        for (const std::string& name : group_family(stem)) {
-            debug |= register_group(storage, name, false) == 0;
-        }
-    }
-    if (!resource_exists(storage, "tovrel.env")) {
-        fail_fatal(boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
-    }
-    for (const char* stem : {"scenario", "data", "slowdata"}) {
-        for (const std::string& name : group_family(stem)) {
-            register_group(storage, name, false);
-        }
-    }
-    for (const char* stem : {"stream", "voice"}) {
-        for (const std::string& name : group_family(stem)) {
-            register_group(storage, name, true);
+    std::FILE* log = nullptr;
+    if (!o.log_file.empty()) {
+        log = std::fopen(o.log_file.c_str(), "w");
+        if (!log) {
+            return fail("cannot write " + o.log_file);
         }
     }
 
-    std::printf("tovrel: %s, %s mode, %zu resource groups:\n", storage.game_folder.c_str(),
-                debug ? "debug" : "product", storage.groups.size());
-    report_groups(storage);
-    std::puts("tovrel: the script engine is not part of this build yet; stopping after set-up");
-    return 0;
+    auto rt = std::make_unique<Runtime>(*platform);
+    std::error_code ec;
+    if (o.game_dir.empty()) {
+        rt->options.game_folders = {std::filesystem::current_path(ec), executable_folder()};
+    } else {
+        rt->options.game_folders = {std::filesystem::absolute(o.game_dir, ec)};
+    }
+    rt->options.settings_root = user_settings_folder();
+    rt->options.debugger_socket = debugger_socket_argument(argc, argv);
+    rt->options.virtual_clock = o.headless;
+    rt->options.run_for_ms = o.run_for_ms;
+    if (log) {
+        rt->options.log = [log](std::string_view line) {
+            std::fwrite(line.data(), 1, line.size(), log);
+            std::fputc('\n', log);
+            std::fflush(log);
+        };
+    }
+    out_of_memory_boxes = &rt->boxes;
+    std::set_new_handler(out_of_memory);
+    run_game(*rt);
 }

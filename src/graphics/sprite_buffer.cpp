@@ -73,8 +73,8 @@ void render_sprite_buffer(Graphics& g, Sprite& s, int32_t now) {
     s.buffer_stamp = now == 0 ? 1 : now;
     int32_t hw = s.width / 2, hh = s.height / 2;
     double r = std::sqrt(double(hw) * hw + double(hh) * hh);
-    auto a = static_cast<int64_t>(r * std::fabs(double{s.scale_y})) + 1;
-    auto b = static_cast<int64_t>(r * std::fabs(double{s.scale_x})) + 1;
+    auto a = static_cast<int64_t>(r * std::fabs(static_cast<double>(s.scale_y))) + 1;
+    auto b = static_cast<int64_t>(r * std::fabs(static_cast<double>(s.scale_x))) + 1;
     int64_t n = (std::max(a, b) + 50) / 50;
     int64_t side = 100 * n;
     int64_t cx = int64_t{s.x} - 50 * n, cy = int64_t{s.y} - 50 * n;
@@ -130,7 +130,8 @@ void render_sprite_buffer(Graphics& g, Sprite& s, int32_t now) {
     buf->drawmode = src->drawmode;
     Rect square{int32_t(cx - bx), int32_t(cy - by), int32_t(side), int32_t(side)};
     transform_copy(*src, src_alpha, {s.source_x, s.source_y, s.width, s.height}, *buf, buf_alpha,
-                   square, double{s.angle}, double{s.scale_x}, double{s.scale_y});
+                   square, static_cast<double>(s.angle), static_cast<double>(s.scale_x),
+                   static_cast<double>(s.scale_y));
     invalidate_page(g, s.buffer, {0, 0, s.buffer_width, s.buffer_height});
 }
 

@@ -60,7 +60,8 @@ void update_scale(Sequence<float, kFadeSteps>& q, float& scale, Sprite& s, int32
     float v = step.value;
     if (step.duration >= 1) {
         double m = static_cast<double>(std::clamp<int64_t>(e, 0, step.duration));
-        v = static_cast<float>((double{q.previous} * (step.duration - m) + double{step.value} * m) /
+        v = static_cast<float>((static_cast<double>(q.previous) * (step.duration - m) +
+                                static_cast<double>(step.value) * m) /
                                step.duration);
     }
     if (v != scale) {

@@ -30,7 +30,12 @@ BoxAnswer show(MessageBoxes& boxes, BoxKind kind, std::string_view text) {
         boxes.before_screen_handoff();
     }
     copy_to_clipboard(boxes, text);
-    return boxes.platform.message_box(kind, to_utf8_or_raw(boxes.caption), to_utf8_or_raw(text));
+    BoxAnswer answer =
+        boxes.platform.message_box(kind, to_utf8_or_raw(boxes.caption), to_utf8_or_raw(text));
+    if (boxes.observe) {
+        boxes.observe(box_kind_name(kind), text, answer);
+    }
+    return answer;
 }
 
 } // namespace
@@ -38,8 +43,12 @@ BoxAnswer show(MessageBoxes& boxes, BoxKind kind, std::string_view text) {
 BoxAnswer show_script_box(MessageBoxes& boxes, BoxIcon icon, BoxButtons buttons,
                           std::string_view text) {
     copy_to_clipboard(boxes, text);
-    return boxes.platform.script_box(icon, buttons, to_utf8_or_raw(boxes.caption),
-                                     to_utf8_or_raw(text));
+    BoxAnswer answer = boxes.platform.script_box(icon, buttons, to_utf8_or_raw(boxes.caption),
+                                                 to_utf8_or_raw(text));
+    if (boxes.observe) {
+        boxes.observe(box_icon_name(icon), text, answer);
+    }
+    return answer;
 }
 
 void show_error(MessageBoxes& boxes, std::string_view text) {
@@ -81,8 +90,11 @@ void fail_out_of_memory(MessageBoxes& boxes) {
     if (boxes.before_screen_handoff) {
         boxes.before_screen_handoff();
     }
-    boxes.platform.message_box(BoxKind::Error, "malloc",
-                               "メモリ容量が不足しています。処理を中断します。");
+    BoxAnswer answer = boxes.platform.message_box(BoxKind::Error, "malloc",
+                                                  "メモリ容量が不足しています。処理を中断します。");
+    if (boxes.observe) {
+        boxes.observe("malloc", "malloc", answer);
+    }
     boxes.platform.exit_process(-1);
 }
 

@@ -23,6 +23,9 @@ struct MessageBoxes {
     // One-shot: the next box appends its text to the clipboard's text instead
     // of replacing it.
     bool append_to_clipboard = false;
+    // Sees every box once it is answered (the run log): the box's kind or a
+    // script box's icon, its text (Shift-JIS) and the answer.
+    std::function<void(std::string_view kind, std::string_view text, BoxAnswer answer)> observe;
 };
 
 // The clipboard's text with the box text appended, at most this many bytes.

@@ -40,6 +40,13 @@ struct SaveDialogRequest {
     std::string file_name;         // proposed in that folder
 };
 
+struct DesktopArea {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
 enum class DialogOutcome { Chosen, Cancelled, Failed };
 
 struct SaveDialogResult {
@@ -85,6 +92,18 @@ class Platform {
     // The main window with a UTF-8 title and a client area of width x height.
     virtual bool create_window(std::string_view title, int32_t width, int32_t height) = 0;
     virtual void set_window_title(std::string_view title) = 0;
+    // The window's outer top-left on the desktop; false while there is none.
+    virtual bool window_position(int32_t& x, int32_t& y) {
+        (void)x;
+        (void)y;
+        return false;
+    }
+    virtual void move_window(int32_t x, int32_t y) {
+        (void)x;
+        (void)y;
+    }
+    // The union of every screen; one 1920 x 1080 screen when there are none.
+    virtual DesktopArea desktop_area() { return {0, 0, 1920, 1080}; }
     // Takes the next pending event; false when none is pending. Never waits.
     virtual bool poll_event(PlatformEvent& event) = 0;
     // One running instance per game: a lock named by the title (UTF-8), held

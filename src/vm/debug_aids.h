@@ -43,6 +43,8 @@ struct DebugHooks {
     std::function<void()> pump;
     // Ends the program the way the window's quit command does.
     std::function<void()> quit;
+    // Sees every debug-log entry (Shift-JIS), in product mode too.
+    std::function<void(std::string_view sjis_text)> log_line;
 };
 
 struct BreakPoint {

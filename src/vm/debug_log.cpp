@@ -34,6 +34,9 @@ std::filesystem::path debug_log_path(const Vm& vm) {
 }
 
 void append_debug_log(Vm& vm, std::string_view text) {
+    if (vm.debug.hooks.log_line) {
+        vm.debug.hooks.log_line(text);
+    }
     if (!vm.debug.settings.debug_mode) {
         return;
     }

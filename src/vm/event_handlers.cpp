@@ -33,6 +33,10 @@ void remove_event_handler(Vm& vm, int32_t owner, uint32_t event, CodePos pos) {
 }
 
 void remove_thread_handlers(Vm& vm, int32_t owner) {
+    // The init function's thread ends before its handlers are made permanent.
+    if (vm.init_phase) {
+        return;
+    }
     remove_transient_if(vm, [&](const EventHandler& h) { return h.owner == owner; });
 }
 

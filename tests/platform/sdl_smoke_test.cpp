@@ -2,6 +2,7 @@
 // elsewhere.
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
+#include "support/xvfb_server.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -24,64 +25,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace tovrel::test {
 namespace {
-
-// An Xvfb server of our own, ended when the fixture ends.
-class XvfbServer {
-  public:
-    bool start() {
-        std::string binary;
-        for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-            if (access((std::string(dir) + "/Xvfb").c_str(), X_OK) == 0) {
-                binary = std::string(dir) + "/Xvfb";
-                break;
-            }
-        }
-        int fds[2];
-        if (binary.empty() || pipe(fds) != 0) {
-            return false;
-        }
-        // Xvfb picks a free display and writes its number to the pipe.
-        std::string fd_text = std::to_string(fds[1]);
-        std::vector<const char*> args = {binary.c_str(), "-displayfd", fd_text.c_str(),
-                                         "-screen",      "0",          "1024x768x24",
-                                         "-nolisten",    "tcp",        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr,
-                             const_cast<char* const*>(args.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            pid_ = -1;
-            return false;
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 TEST(SdlKeys, ScancodesAndKeycodesToVirtualKeys) {
     struct Case {

@@ -127,6 +127,15 @@ bool HeadlessPlatform::write_window_png(const std::string& path, std::string& er
     return write_file_bytes(path, png, error);
 }
 
+bool HeadlessPlatform::window_position(int32_t& x, int32_t& y) {
+    if (width_ == 0) {
+        return false;
+    }
+    x = x_;
+    y = y_;
+    return true;
+}
+
 bool HeadlessPlatform::poll_event(PlatformEvent& event) {
     if (next_event_ == events_.size() || events_[next_event_].at_ms > clock_ms_) {
         return false;

@@ -47,6 +47,11 @@ class HeadlessPlatform final : public Platform {
     bool create_window(std::string_view title, int32_t width, int32_t height) override;
     void set_window_title(std::string_view title) override { title_ = title; }
     bool poll_event(PlatformEvent& event) override;
+    bool window_position(int32_t& x, int32_t& y) override;
+    void move_window(int32_t x, int32_t y) override {
+        x_ = x;
+        y_ = y;
+    }
     // ---- end of window, input events and the single-instance lock ----
 
     // ---- Frame presentation ----
@@ -114,6 +119,8 @@ class HeadlessPlatform final : public Platform {
     std::string title_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t x_ = 0;
+    int32_t y_ = 0;
     std::vector<TimedEvent> events_; // by time
     size_t next_event_ = 0;
     std::deque<std::string> inputs_;

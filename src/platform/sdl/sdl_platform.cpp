@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace tovrel {
@@ -74,6 +75,47 @@ void SdlPlatform::before_exit() {
         SDL_Quit();
         video_started_ = false;
     }
+}
+
+bool SdlPlatform::window_position(int32_t& x, int32_t& y) {
+    if (!window_) {
+        return false;
+    }
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    x = wx;
+    y = wy;
+    return true;
+}
+
+void SdlPlatform::move_window(int32_t x, int32_t y) {
+    if (window_) {
+        SDL_SetWindowPosition(window_, x, y);
+    }
+}
+
+DesktopArea SdlPlatform::desktop_area() {
+    DesktopArea area{0, 0, 0, 0};
+    int screens = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < screens; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) {
+            continue;
+        }
+        if (area.right == area.left) {
+            area = {r.x, r.y, r.x + r.w, r.y + r.h};
+            continue;
+        }
+        area.left = std::min(area.left, r.x);
+        area.top = std::min(area.top, r.y);
+        area.right = std::max(area.right, r.x + r.w);
+        area.bottom = std::max(area.bottom, r.y + r.h);
+    }
+    if (area.right == area.left) {
+        return Platform::desktop_area();
+    }
+    return area;
 }
 
 bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t height) {

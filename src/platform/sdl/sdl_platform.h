@@ -26,6 +26,9 @@ class SdlPlatform final : public Platform {
     bool create_window(std::string_view title, int32_t width, int32_t height) override;
     void set_window_title(std::string_view title) override;
     bool poll_event(PlatformEvent& event) override;
+    bool window_position(int32_t& x, int32_t& y) override;
+    void move_window(int32_t x, int32_t y) override;
+    DesktopArea desktop_area() override;
     // The window as the desktop has it (UTF-8); empty and 0 x 0 without one.
     std::string window_title() const;
     void client_size(int32_t& width, int32_t& height) const;

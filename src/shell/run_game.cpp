@@ -1,0 +1,271 @@
+#include "shell/run_game.h"
+
+#include "base/cp932.h"
+#include "base/text_format.h"
+#include "shell/fast_read_list.h"
+#include "shell/runtime_settings.h"
+#include "shell/settings_calls.h"
+#include "shell/shutdown.h"
+#include "shell/startup_steps.h"
+#include "storage/name_hash.h"
+#include "vm/debugger_link.h"
+#include "vm/event_handlers.h"
+#include "vm/event_names.h"
+#include "vm/general_calls.h"
+#include "vm/interpreter.h"
+#include "vm/random.h"
+#include "vm/reporter.h"
+#include "vm/scheduler.h"
+#include "vm/script_calls.h"
+#include "vm/script_loader.h"
+#include "vm/thread_list.h"
+#include "vm/watch_list.h"
+
+#include <ctime>
+
+namespace tovrel {
+namespace {
+
+void log_line(Runtime& rt, std::string_view kind, std::string_view sjis_text) {
+    if (rt.options.log) {
+        std::string line(kind);
+        line += ' ';
+        line += to_utf8_or_raw(sjis_text);
+        rt.options.log(line);
+    }
+}
+
+void detach_debugger(Runtime& rt) {
+    if (rt.shell.debugger_attached) {
+        rt.shell.debugger_attached = false;
+        debugger_detach(rt.vm);
+    }
+}
+
+// Once per scheduler pass and in every modal wait.
+void pump(Runtime& rt) {
+    if (rt.shell.debugger_attached) {
+        debugger_poll(rt.vm);
+    }
+    if (rt.options.run_for_ms != 0 &&
+        rt.platform.now_ms() - rt.shell.started_ms >= rt.options.run_for_ms) {
+        rt.options.run_for_ms = 0;
+        shut_down_cleanly(rt);
+    }
+    pump_messages(rt.pump);
+}
+
+void system_end(Runtime& rt) {
+    shut_down_cleanly(rt);
+    pump_messages(rt.pump);
+}
+
+void raise_start_event(Vm& vm, int32_t load_flag) {
+    std::vector<Value> args = {int_value(0), string_value(new_string("")), int_value(load_flag)};
+    raise_event(vm, find_event("start")->hash, args);
+    release(args[1]);
+}
+
+void run_init_script(Runtime& rt) {
+    Vm& vm = rt.vm;
+    reset_run_threads(vm);
+    load_script_object(vm, "start");
+    CodePos init = require_function(vm, name_hash("$init@GLOBAL"));
+    start_thread_at(*vm.threads[0], init, {});
+    vm.init_phase = true;
+    run_scheduler(vm);
+    // Sprites, sounds and pages join this once they exist.
+    make_handlers_permanent(vm);
+    vm.init_phase = false;
+}
+
+// The start script or the one set for the next start; false when it has no entry.
+bool enter_start_script(Runtime& rt, int32_t load_flag) {
+    Vm& vm = rt.vm;
+    reset_run_threads(vm);
+    std::string name = vm.sched.next_start_script;
+    std::string shown = name.empty() ? "start.tvs" : name;
+    if (name.empty()) {
+        name = "start";
+    }
+    vm.sched.next_start_script.clear();
+    ScriptObject* object = load_script_object(vm, name);
+    std::optional<CodePos> entry = entry_of(vm, *object, shown);
+    if (!entry) {
+        return false;
+    }
+    start_thread_at(*vm.threads[0], *entry, {});
+    raise_start_event(vm, load_flag);
+    return true;
+}
+
+void open_window(Runtime& rt) {
+    int32_t w = env_int(rt.env, EnvInt::CLIENT_WIDTH);
+    int32_t h = env_int(rt.env, EnvInt::CLIENT_HEIGHT);
+    DesktopArea area = rt.platform.desktop_area();
+    PlacementInput in;
+    in.win_pos_x = rt.shell.window.win_pos_x;
+    in.win_pos_y = rt.shell.window.win_pos_y;
+    in.client_width = w;
+    in.client_height = h;
+    in.save_screen_pos = rt.shell.window.save_screen_pos != 0;
+    // The desktop's window manager draws the frame and there is no status bar
+    // yet, so the outer size is the client size.
+    rt.shell.placement =
+        place_window(in, DesktopExtent{area.left, area.top, area.right, area.bottom});
+    if (rt.shell.placement.forget_full_screen) {
+        rt.shell.window.saved_full_screen = 0;
+    }
+    if (!rt.platform.create_window(to_utf8_or_raw(rt.boxes.caption), w, h)) {
+        fail_fatal(rt.boxes, sjis_text("ウィンドウを作成できませんでした。"), -1);
+    }
+    if (!rt.shell.placement.default_position) {
+        rt.platform.move_window(rt.shell.placement.left, rt.shell.placement.top);
+    }
+}
+
+// The second pass over the fast-read list in debug mode.
+void reread_fast_read_list(Runtime& rt) {
+    FastReadList list = read_fast_read_list(rt.storage.game_folder);
+    if (!list.cache_folder.empty()) {
+        rt.shell.cache_root = to_utf8_or_raw(list.cache_folder);
+    }
+    if (rt.vm.debug.settings.editor.empty() && !list.editor_command.empty()) {
+        rt.vm.debug.settings.editor = list.editor_command;
+    }
+}
+
+} // namespace
+
+void wire_runtime(Runtime& rt) {
+    Vm& vm = rt.vm;
+    register_vm_calls(vm.syscalls);
+    register_general_calls(vm.syscalls);
+    register_settings_calls(vm.syscalls);
+
+    Scheduler& s = vm.sched;
+    s.settings.virtual_clock = rt.options.virtual_clock;
+    s.hooks.pump = [&rt](Vm&) { pump(rt); };
+    s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
+    s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
+    // Of the system requests only the close exists so far; the others come
+    // with saving and loading.
+    s.hooks.system_requests = [&rt](Vm& v) {
+        if (rt.shell.close_request_pending) {
+            rt.shell.close_request_pending = false;
+            raise_event(v, find_event("close")->hash, {});
+        }
+        return 0;
+    };
+
+    vm.debug.hooks.pump = [&rt] { pump_messages(rt.pump); };
+    vm.debug.hooks.quit = [&rt] { post_message(rt.pump, kMsgDebuggerQuit); };
+    rt.storage.pump = [&rt] { pump_messages(rt.pump); };
+
+    rt.boxes.emergency_exit = [&rt] {
+        emergency_exit(rt);
+        detach_debugger(rt);
+    };
+    rt.pump.end_process = [&rt](int code) {
+        detach_debugger(rt);
+        rt.platform.exit_process(code);
+    };
+
+    if (rt.options.log) {
+        rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {
+            std::string line = "box " + std::string(kind) + " " + to_utf8_or_raw(text) + " -> " +
+                               box_answer_name(answer);
+            rt.options.log(line);
+        };
+        vm.hooks.report = [&rt](Vm& v, std::string_view message) {
+            log_line(rt, "report", locate_message(v, message));
+        };
+        vm.debug.hooks.log_line = [&rt](std::string_view text) { log_line(rt, "debug", text); };
+    }
+}
+
+void start_game(Runtime& rt) {
+    Vm& vm = rt.vm;
+    rt.shell.started_ms = rt.platform.now_ms();
+    // COM, the common controls and the screen saver are Windows' own; the
+    // headless clock seeds with its own time so that runs repeat.
+    seed_random(vm.general, rt.options.virtual_clock ? static_cast<uint32_t>(rt.platform.now_ms())
+                                                     : static_cast<uint32_t>(std::time(nullptr)));
+    rt.storage.discard_cache = false;
+
+    if (!find_game_folder(rt)) {
+        fail_fatal(rt.boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
+    }
+    // Files that scripts name relative to the game are found from here.
+    std::error_code ec;
+    std::filesystem::current_path(rt.storage.game_folder, ec);
+    read_game_settings(rt);
+    Scheduler& s = vm.sched;
+    s.settings.no_update_on_wait0 = env_int(rt.env, EnvInt::NOUPDATEONWAIT0);
+    s.settings.max_fps = env_int(rt.env, EnvInt::MAX_FPS);
+    s.settings.agg_skip = env_int(rt.env, EnvInt::AGGSKIP);
+
+    // The message to other programs' start-up windows is for Windows' own
+    // shell windows; there is none here.
+    switch (take_instance_lock(rt)) {
+    case InstanceLockResult::Acquired:
+        break;
+    case InstanceLockResult::AlreadyRunning:
+        show_error(rt.boxes, sjis_text("既に起動中です"));
+        rt.platform.exit_process(0);
+    case InstanceLockResult::Failed:
+        rt.platform.exit_process(0);
+    }
+    check_abnormal_end(rt);
+    // The "NAMECACHE" dialog needs the dialogs of the window layer; the pump
+    // keeps the desktop answered meanwhile.
+    pump_messages(rt.pump);
+    register_game_groups(rt);
+
+    register_window_handler(rt.pump.chain, {main_window_handler, &rt});
+    read_window_settings(rt);
+    open_window(rt);
+    int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
+    write_runtime_setting(rt, Setting::FullScreenFit, fit);
+    rt.shell.window.full_screen_fit = fit;
+
+    if (!rt.options.debugger_socket.empty()) {
+        rt.shell.debugger_attached = debugger_attach(vm, rt.options.debugger_socket);
+    }
+    if (debug_mode(rt)) {
+        reread_fast_read_list(rt);
+    }
+    set_picture_budget(rt, available_physical_memory());
+    run_init_script(rt);
+}
+
+void run_main_loop(Runtime& rt) {
+    int32_t load_flag = 0;
+    for (;;) {
+        if (!enter_start_script(rt, load_flag)) {
+            return;
+        }
+        int code = run_scheduler(rt.vm);
+        // A game to load: the save itself is read by the persistence layer
+        // once it exists; the run starts again with the load flag.
+        if (code == kSchedulerLoadGame) {
+            load_flag = 1;
+            continue;
+        }
+        if (code != kSchedulerStartOver) {
+            return;
+        }
+        load_flag = 0;
+    }
+}
+
+void run_game(Runtime& rt) {
+    wire_runtime(rt);
+    start_game(rt);
+    run_main_loop(rt);
+    shut_down_cleanly(rt);
+    pump_messages(rt.pump);
+    rt.platform.exit_process(0);
+}
+
+} // namespace tovrel
