@@ -119,6 +119,12 @@ class Platform {
     // Repaints the frame's changed rectangles of the window; a backend
     // without a window ignores it.
     virtual void present(const FrameView&) {}
+    // Writes what the window shows as a PNG file; false (with error set) when
+    // the backend keeps no window image.
+    virtual bool write_screenshot(const std::string& path, std::string& error) {
+        error = path + ": this display keeps no window image";
+        return false;
+    }
     // ---- end of frame presentation ----
 
     // Ends the process with the program's exit code (-1 is status 255); the

@@ -63,6 +63,9 @@ class HeadlessPlatform final : public Platform {
     size_t frames_presented() const { return frames_presented_; }
     // The window image as a PNG file; false with error set otherwise.
     bool write_window_png(const std::string& path, std::string& error) const;
+    bool write_screenshot(const std::string& path, std::string& error) override {
+        return write_window_png(path, error);
+    }
     // ---- end of frame presentation ----
 
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
