@@ -1,8 +1,8 @@
 #include "shell/graphics_wiring.h"
 
 #include "graphics/frame_output.h"
-#include "graphics/graphics_calls.h"
 #include "graphics/front_page.h"
+#include "graphics/graphics_calls.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
 #include "shell/env_settings.h"
