@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     rt->options.run_for_ms = o.run_for_ms;
     rt->options.shot_at = o.shot_at;
     std::sort(rt->options.shot_at.begin(), rt->options.shot_at.end());
-    rt->options.shot_dir = o.shot_dir;
+    // Start-up changes into the game folder; the screenshots stay where asked.
+    rt->options.shot_dir = std::filesystem::absolute(o.shot_dir, ec);
     if (log) {
         rt->options.log = [log](std::string_view line) {
             std::fwrite(line.data(), 1, line.size(), log);

@@ -40,6 +40,8 @@ class SdlPlatform final : public Platform {
     // Paints the changed rectangles into the window image and uploads only
     // those to the streaming texture.
     void present(const FrameView& frame) override;
+    // The window image the texture is uploaded from (blue-green-red rows).
+    const std::vector<uint8_t>& window_image() const { return shadow_; }
 
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override;
