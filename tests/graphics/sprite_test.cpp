@@ -111,6 +111,52 @@ TEST_F(Sprites, FadeInterpolatesInIntegers) {
     EXPECT_EQ(sprite(s).fade.state, 0);
 }
 
+TEST_F(Sprites, SynchronisedCyclesStartOnAMultipleOfTheirLength) {
+    int32_t s = call("sprite_create", {page(30, 10), 0, 0, 10, 10});
+    at_time(1250);
+    call("sprite_animate_define_sync", {s, 0, 100, 1, 100});
+    EXPECT_EQ(sprite(s).animation.step_start, 1200);
+    frame(1250);
+    EXPECT_EQ(sprite(s).source_x, 0);
+    frame(1300);
+    EXPECT_EQ(sprite(s).source_x, 10);
+    call("sprite_alfa_define_sync", {s, 100, 300, 0, 300});
+    EXPECT_EQ(sprite(s).fade.step_start, 1200);
+}
+
+TEST_F(Sprites, TlSetEndsAnActiveFadeOnly) {
+    int32_t s = call("sprite_create", {page(10, 10)});
+    call("sprite_tl_set", {s, 40});
+    frame(10);
+    EXPECT_EQ(sprite(s).transparency, 0);
+    at_time(20);
+    call("sprite_alfa_set", {s, 200, 1000});
+    frame(20);
+    frame(520);
+    call("sprite_tl_set", {s, 40});
+    frame(530);
+    EXPECT_EQ(sprite(s).transparency, 40);
+    EXPECT_EQ(sprite(s).fade.state, 0);
+}
+
+TEST_F(Sprites, TimedRotationStopsAndEndlessRotationGoesOn) {
+    int32_t timed = call("sprite_create_rotate", {page(10, 10)});
+    int32_t endless = call("sprite_create_rotate", {page(10, 10)});
+    at_time(0);
+    call("sprite_rotate", {timed, 90.0, 1000});
+    call("sprite_rotate", {endless, 90.0, 1000, 1});
+    frame(500);
+    EXPECT_FLOAT_EQ(sprite(timed).angle, 45.0f);
+    frame(2000);
+    EXPECT_FLOAT_EQ(sprite(timed).angle, 90.0f);
+    EXPECT_EQ(sprite(timed).rotation_state, 0);
+    EXPECT_FLOAT_EQ(sprite(endless).angle, 180.0f);
+    EXPECT_EQ(sprite(endless).rotation_state, 2);
+    call("sprite_rotate", {timed, 30.0});
+    EXPECT_FLOAT_EQ(sprite(timed).angle, 30.0f);
+    EXPECT_EQ(sprite(timed).buffer_stamp, 0);
+}
+
 TEST_F(Sprites, TooLongFadeAndScaleTablesAreRefused) {
     int32_t s = call("sprite_create", {page(10, 10)});
     std::vector<Arg> fade{s};
