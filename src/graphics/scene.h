@@ -49,7 +49,8 @@ struct Sprite {
 
     int32_t move_state = 0; // 1 moving, 2 arrived
     int32_t move_start = 0, move_duration = 0;
-    int32_t move_from_x = 0, move_from_y = 0, move_dx = 0, move_dy = 0;
+    int32_t move_from_x = 0, move_from_y = 0;
+    int64_t move_dx = 0, move_dy = 0; // start plus delta is the target, an int32
 
     Sequence<int32_t, kAnimationSteps> animation;
     Sequence<int32_t, kFadeSteps> fade;

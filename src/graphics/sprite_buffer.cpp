@@ -28,10 +28,11 @@ void client_size(Graphics& g, int32_t& w, int32_t& h) {
 void transform_copy(const Page& src, const Page* src_alpha, const Rect& s, Page& dst,
                     Page* dst_alpha, const Rect& d, double angle, double sx, double sy) {
     Rect sc = s;
-    if (clip_rect(src, sc) || std::fabs(sx) < 0.002 || std::fabs(sy) < 0.002) {
+    // Written so that NaN scales are refused as well.
+    if (clip_rect(src, sc) || !(std::fabs(sx) >= 0.002) || !(std::fabs(sy) >= 0.002)) {
         return;
     }
-    double theta = -angle * 0.017453292519444445;
+    double theta = std::isfinite(angle) ? -angle * 0.017453292519444445 : 0.0;
     auto h = static_cast<int64_t>(std::cos(theta) * 65536.0 / sx);
     auto gg = static_cast<int64_t>(-std::sin(theta) * 65536.0 / sx);
     auto dd = static_cast<int64_t>(std::sin(theta) * 65536.0 / sy);
@@ -73,8 +74,12 @@ void render_sprite_buffer(Graphics& g, Sprite& s, int32_t now) {
     s.buffer_stamp = now == 0 ? 1 : now;
     int32_t hw = s.width / 2, hh = s.height / 2;
     double r = std::sqrt(double(hw) * hw + double(hh) * hh);
-    auto a = static_cast<int64_t>(r * std::fabs(static_cast<double>(s.scale_y))) + 1;
-    auto b = static_cast<int64_t>(r * std::fabs(static_cast<double>(s.scale_x))) + 1;
+    // Scales far beyond any screen are capped, so the sizes stay integers.
+    auto extent = [r](float scale) {
+        double v = r * std::fabs(static_cast<double>(scale));
+        return static_cast<int64_t>(std::isfinite(v) ? std::min(v, 1e7) : 1e7) + 1;
+    };
+    int64_t a = extent(s.scale_y), b = extent(s.scale_x);
     int64_t n = (std::max(a, b) + 50) / 50;
     int64_t side = 100 * n;
     int64_t cx = int64_t{s.x} - 50 * n, cy = int64_t{s.y} - 50 * n;

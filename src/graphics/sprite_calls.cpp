@@ -251,12 +251,12 @@ SyscallResult sprite_move(const SyscallArgs& call) {
     }
     int32_t rx = s->x, ry = s->y;
     if (s->move_state != 0 && s->move_duration == 0) {
-        rx = s->move_from_x + s->move_dx;
-        ry = s->move_from_y + s->move_dy;
+        rx = static_cast<int32_t>(s->move_from_x + s->move_dx);
+        ry = static_cast<int32_t>(s->move_from_y + s->move_dy);
     }
     invalidate_sprite(graphics_of(call), *s);
-    s->move_dx = static_cast<int32_t>(int64_t{int_arg(call, 2)} - rx);
-    s->move_dy = static_cast<int32_t>(int64_t{int_arg(call, 3)} - ry);
+    s->move_dx = int64_t{int_arg(call, 2)} - rx;
+    s->move_dy = int64_t{int_arg(call, 3)} - ry;
     s->move_duration = int_arg(call, 4);
     s->move_from_x = rx;
     s->move_from_y = ry;
@@ -275,7 +275,8 @@ int32_t position(const Sprite& s, bool vertical) {
         return 0;
     }
     if (s.move_duration == 0) {
-        return vertical ? s.move_from_y + s.move_dy : s.move_from_x + s.move_dx;
+        return static_cast<int32_t>(vertical ? s.move_from_y + s.move_dy
+                                             : s.move_from_x + s.move_dx);
     }
     return vertical ? s.y : s.x;
 }

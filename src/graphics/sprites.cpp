@@ -138,17 +138,21 @@ void update_move(Graphics& g, Sprite& s, int32_t now) {
     if (s.move_state != 1) {
         return;
     }
-    int64_t e = int64_t{now} - s.move_start;
+    // A clock set back is taken as the start: the position stays between
+    // the start and the target.
+    int64_t e = std::max<int64_t>(int64_t{now} - s.move_start, 0);
     if (e >= s.move_duration) {
         s.move_state = 2;
-        e = s.move_duration;
+        e = std::max(s.move_duration, 0);
     }
-    int32_t nx = s.move_from_x + s.move_dx, ny = s.move_from_y + s.move_dy;
-    if (s.move_duration != 0) {
+    auto nx = static_cast<int32_t>(s.move_from_x + s.move_dx);
+    auto ny = static_cast<int32_t>(s.move_from_y + s.move_dy);
+    if (s.move_duration > 0) {
+        double f = static_cast<double>(e);
         nx = static_cast<int32_t>(
-            std::trunc(static_cast<double>(e) * s.move_dx / s.move_duration + s.move_from_x));
+            std::trunc(f * static_cast<double>(s.move_dx) / s.move_duration + s.move_from_x));
         ny = static_cast<int32_t>(
-            std::trunc(static_cast<double>(e) * s.move_dy / s.move_duration + s.move_from_y));
+            std::trunc(f * static_cast<double>(s.move_dy) / s.move_duration + s.move_from_y));
     }
     if (nx != s.x || ny != s.y) {
         if (s.transformed) {

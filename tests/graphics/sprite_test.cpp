@@ -157,6 +157,26 @@ TEST_F(Sprites, TimedRotationStopsAndEndlessRotationGoesOn) {
     EXPECT_EQ(sprite(timed).buffer_stamp, 0);
 }
 
+TEST_F(Sprites, ExtremeMovesScalesAndAnglesStayInRange) {
+    int32_t s = call("sprite_create", {page(10, 10)});
+    int32_t r = call("sprite_create_rotate", {page(10, 10)});
+    at_time(0);
+    call("sprite_move", {s, INT32_MIN, INT32_MAX, 1000});
+    call("sprite_move", {r, 300, 200});
+    call("sprite_xmodify_set", {r, 1e30});
+    call("sprite_rotate", {r, 1e30, 7, 1});
+    frame(500);
+    EXPECT_EQ(sprite(s).x, static_cast<int32_t>(100000 + (int64_t{INT32_MIN} - 100000) / 2));
+    frame(1000);
+    EXPECT_EQ(sprite(s).x, INT32_MIN);
+    EXPECT_EQ(sprite(s).y, INT32_MAX);
+    EXPECT_EQ(call("sprite_get_pos_y", {s}), INT32_MAX);
+    EXPECT_LE(sprite(r).buffer_width, 640);
+    call("sprite_move", {s, 0, 0, -5});
+    frame(1001);
+    EXPECT_EQ(sprite(s).x, 0);
+}
+
 TEST_F(Sprites, TooLongFadeAndScaleTablesAreRefused) {
     int32_t s = call("sprite_create", {page(10, 10)});
     std::vector<Arg> fade{s};
