@@ -6,6 +6,7 @@ BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD)/demo-game
+SHOTS        ?= --shot-at 500,1500,2500,3500 --shot-dir $(BUILD)/shots
 
 .PHONY: all deps build run test test-asan bench fuzz format clean
 
@@ -18,11 +19,13 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Headless without a display: the game's log goes to the terminal.
+# Headless without a display: the game's log goes to the terminal and screenshots to build/shots.
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		echo "$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(GAME)"; \
-		$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(GAME); \
+		mkdir -p $(BUILD)/shots; \
+		echo "$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME)"; \
+		$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME); \
+		echo "screenshots: $(BUILD)/shots"; \
 	else \
 		echo "$(BUILD)/src/app/tovrel $(GAME)"; \
 		$(BUILD)/src/app/tovrel $(GAME); \

@@ -8,6 +8,7 @@
 #include "shell/run_game.h"
 #include "vm/debugger_link.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,11 +123,6 @@ int main(int argc, char** argv) {
             return fail("no display (" + error + "); try --headless");
         }
     }
-    if (!o.shot_at.empty()) {
-        std::fputs("tovrel: --shot-at: no screenshots are written until the window presents "
-                   "pictures\n",
-                   stderr);
-    }
 
     std::FILE* log = nullptr;
     if (!o.log_file.empty()) {
@@ -147,6 +143,10 @@ int main(int argc, char** argv) {
     rt->options.debugger_socket = debugger_socket_argument(argc, argv);
     rt->options.virtual_clock = o.headless;
     rt->options.run_for_ms = o.run_for_ms;
+    rt->options.shot_at = o.shot_at;
+    std::sort(rt->options.shot_at.begin(), rt->options.shot_at.end());
+    // Start-up changes into the game folder; the screenshots stay where asked.
+    rt->options.shot_dir = std::filesystem::absolute(o.shot_dir, ec);
     if (log) {
         rt->options.log = [log](std::string_view line) {
             std::fwrite(line.data(), 1, line.size(), log);

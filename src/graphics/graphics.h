@@ -4,6 +4,7 @@
 
 #include "graphics/page.h"
 #include "graphics/row_kernels.h"
+#include "graphics/scene.h"
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,7 @@ struct Graphics {
     const RowKernels* kernels; // the fastest form this processor runs
     int32_t front_page = 0;
     int32_t shell_front_page = 0; // the client-sized page made at start-up
+    Scene scene;                  // sprites, redraw grids and the view
     // Processors the scaler may split rows over; from the system at start.
     int processor_count;
     // State of the runtime library's pseudo-random generator (values 0..32767).

@@ -8,6 +8,9 @@ void register_graphics_calls(SyscallTable& table) {
     register_copy_calls(table);
     register_alpha_table_calls(table);
     register_scaled_copy_calls(table);
+    register_sprite_calls(table);
+    register_sprite_sequence_calls(table);
+    register_screen_calls(table);
 }
 
 } // namespace tovrel

@@ -2,6 +2,7 @@
 // desktop) and one headless backend implement it; core code sees only this.
 #pragma once
 
+#include "platform/frame_view.h"
 #include "platform/instance_lock.h"
 #include "platform/platform_events.h"
 #include "platform/user_folders.h"
@@ -113,6 +114,18 @@ class Platform {
     // Where the lock files are kept; empty: $XDG_RUNTIME_DIR, else /tmp.
     std::filesystem::path lock_folder;
     // ---- end of window, input events and the single-instance lock ----
+
+    // ---- Frame presentation ----
+    // Repaints the frame's changed rectangles of the window; a backend
+    // without a window ignores it.
+    virtual void present(const FrameView&) {}
+    // Writes what the window shows as a PNG file; false (with error set) when
+    // the backend keeps no window image.
+    virtual bool write_screenshot(const std::string& path, std::string& error) {
+        error = path + ": this display keeps no window image";
+        return false;
+    }
+    // ---- end of frame presentation ----
 
     // Ends the process with the program's exit code (-1 is status 255); the
     // exit handlers registered with atexit run.

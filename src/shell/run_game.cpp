@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "base/text_format.h"
 #include "shell/fast_read_list.h"
+#include "shell/graphics_wiring.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
 #include "shell/shutdown.h"
@@ -76,6 +77,7 @@ void run_init_script(Runtime& rt) {
     run_scheduler(vm);
     // Sprites, sounds and pages join this once they exist.
     make_handlers_permanent(vm);
+    make_graphics_persistent(rt);
     vm.init_phase = false;
 }
 
@@ -83,6 +85,7 @@ void run_init_script(Runtime& rt) {
 bool enter_start_script(Runtime& rt, int32_t load_flag) {
     Vm& vm = rt.vm;
     reset_run_threads(vm);
+    reset_graphics(rt);
     std::string name = vm.sched.next_start_script;
     std::string shown = name.empty() ? "start.tvs" : name;
     if (name.empty()) {
@@ -122,6 +125,7 @@ void open_window(Runtime& rt) {
     if (!rt.shell.placement.default_position) {
         rt.platform.move_window(rt.shell.placement.left, rt.shell.placement.top);
     }
+    create_front_page(rt);
 }
 
 // The second pass over the fast-read list in debug mode.
@@ -142,6 +146,7 @@ void wire_runtime(Runtime& rt) {
     register_vm_calls(vm.syscalls);
     register_general_calls(vm.syscalls);
     register_settings_calls(vm.syscalls);
+    wire_graphics(rt);
 
     Scheduler& s = vm.sched;
     s.settings.virtual_clock = rt.options.virtual_clock;

@@ -2,6 +2,7 @@
 // platform it runs on, and the shell's own start-up and shutdown state.
 #pragma once
 
+#include "graphics/graphics.h"
 #include "graphics/pictures.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
@@ -42,6 +43,10 @@ struct StartOptions {
     // Every debug-log line, script-error report and message box, whatever the
     // mode; UTF-8 lines without their line end.
     std::function<void(std::string_view line)> log;
+    // Screenshots of the window at these clock times (ms since start-up, in
+    // order) into shot_dir as "shot-MS.png".
+    std::vector<uint64_t> shot_at;
+    std::filesystem::path shot_dir;
 };
 
 // The values start-up reads from the settings store and the exit paths write back.
@@ -85,6 +90,8 @@ struct Runtime {
     SettingsStore settings;
     Vm vm;
     Pictures pictures;
+    Graphics graphics;
+    size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;
     StartOptions options;

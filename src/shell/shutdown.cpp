@@ -2,6 +2,8 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "graphics/redraw.h"
+#include "graphics/sprites.h"
 #include "shell/runtime_settings.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
@@ -35,6 +37,7 @@ void exec_out(Runtime& rt) {
     }
     vm.current = nullptr;
     step_title(rt, "ReleaseSpriteAll");
+    release_all_sprites(rt.graphics);
     step_title(rt, "ReleaseEventAll");
     vm.sched.handlers.clear();
     step_title(rt, "FreeTovrelList");
@@ -74,8 +77,8 @@ void save_window_settings(Runtime& rt) {
 
 void release_display(Runtime& rt) {
     step_title(rt, "KATAZUKE");
-    // Display modes and the front page come with presentation; the window is
-    // always in window mode until then.
+    // Display modes are not built: the window is always in window mode.
+    clear_front_page(rt.graphics);
     step_title(rt, "KATAZUKE - END");
 }
 

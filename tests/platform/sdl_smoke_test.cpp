@@ -95,5 +95,36 @@ TEST(SdlSmoke, WindowTitleEventsAndClose) {
     platform.reset();
 }
 
+TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(platform->create_window("frames", 8, 4));
+    std::vector<uint8_t> page(4 * 12, 0x55);
+    std::vector<WindowRect> rects{{0, 0, 2, 4}, {6, 0, 10, 10}};
+    FrameView f;
+    f.pixels = page.data();
+    f.width = 4;
+    f.height = 4;
+    f.stride = 12;
+    f.bordered = true;
+    f.changed = rects.data();
+    f.changed_count = rects.size();
+    platform->present(f);
+    const std::vector<uint8_t>& image = platform->window_image();
+    ASSERT_EQ(image.size(), 8u * 4 * 3);
+    EXPECT_EQ(image[0], 0x55);
+    EXPECT_EQ(image[3 * 3], 0); // not repainted
+    EXPECT_EQ(image[7 * 3], 0); // bordered: black beside the page
+    EXPECT_EQ(image[3 * 8 * 3 + 1 * 3], 0x55);
+    platform->destroy_window();
+}
+
 } // namespace
 } // namespace tovrel::test

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/window_png.h"
+
 #include <algorithm>
 
 namespace tovrel {
@@ -101,9 +103,28 @@ std::string HeadlessPlatform::load_answers(std::string_view text) {
 
 bool HeadlessPlatform::create_window(std::string_view title, int32_t width, int32_t height) {
     title_ = title;
-    width_ = width;
-    height_ = height;
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    window_stride_ = uint32_t(width_) * 3;
+    window_image_.assign(size_t(window_stride_) * size_t(height_), 0);
     return true;
+}
+
+void HeadlessPlatform::present(const FrameView& frame) {
+    for (size_t i = 0; i < frame.changed_count; ++i) {
+        paint_frame(frame, window_image_.data(), window_stride_, width_, height_, frame.changed[i]);
+    }
+    ++frames_presented_;
+}
+
+bool HeadlessPlatform::write_window_png(const std::string& path, std::string& error) const {
+    std::vector<uint8_t> png =
+        encode_bgr_png(window_image_.data(), width_, height_, window_stride_);
+    if (png.empty()) {
+        error = path + ": no window image to write";
+        return false;
+    }
+    return write_file_bytes(path, png, error);
 }
 
 bool HeadlessPlatform::window_position(int32_t& x, int32_t& y) {

@@ -54,6 +54,20 @@ class HeadlessPlatform final : public Platform {
     }
     // ---- end of window, input events and the single-instance lock ----
 
+    // ---- Frame presentation ----
+    // The window keeps what a player would see: every presented frame is
+    // painted into it.
+    void present(const FrameView& frame) override;
+    // 24-bit blue-green-red rows of the window, width x 3 bytes each.
+    const std::vector<uint8_t>& window_image() const { return window_image_; }
+    size_t frames_presented() const { return frames_presented_; }
+    // The window image as a PNG file; false with error set otherwise.
+    bool write_window_png(const std::string& path, std::string& error) const;
+    bool write_screenshot(const std::string& path, std::string& error) override {
+        return write_window_png(path, error);
+    }
+    // ---- end of frame presentation ----
+
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
 
@@ -120,6 +134,9 @@ class HeadlessPlatform final : public Platform {
     std::vector<ProgramRecord> programs_;
     std::vector<std::string> urls_;
     bool drop_accept_ = false;
+    std::vector<uint8_t> window_image_;
+    uint32_t window_stride_ = 0;
+    size_t frames_presented_ = 0;
 };
 
 } // namespace tovrel

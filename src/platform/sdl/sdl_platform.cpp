@@ -6,8 +6,38 @@
 #include <algorithm>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVREL_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVREL_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TOVREL_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tovrel {
 namespace {
+
+// The graphics driver keeps allocations of a texture in its own state; SDL
+// unloads the driver when it quits, after which the leak checker of sanitised
+// builds would take them for ours.
+class DriverAllocations {
+  public:
+    DriverAllocations() {
+#ifdef TOVREL_LEAK_CHECKER
+        __lsan_disable();
+#endif
+    }
+    ~DriverAllocations() {
+#ifdef TOVREL_LEAK_CHECKER
+        __lsan_enable();
+#endif
+    }
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
 
 struct BoxLayout {
     Uint32 icon;
@@ -132,10 +162,53 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     clear_to_black();
+    window_width_ = width;
+    window_height_ = height;
+    shadow_stride_ = uint32_t(width) * 3;
+    shadow_.assign(size_t(shadow_stride_) * size_t(height), 0);
+    if (renderer_) {
+        DriverAllocations driver;
+        // Page rows are blue-green-red, which SDL calls BGR24.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                     width, height);
+    }
     return true;
 }
 
+void SdlPlatform::present(const FrameView& frame) {
+    if (!texture_ || frame.changed_count == 0) {
+        return;
+    }
+    DriverAllocations driver;
+    for (size_t i = 0; i < frame.changed_count; ++i) {
+        WindowRect r = frame.changed[i];
+        if (!clip_window_rect(r, window_width_, window_height_)) {
+            continue;
+        }
+        paint_frame(frame, shadow_.data(), shadow_stride_, window_width_, window_height_, r);
+        SDL_Rect area{r.x, r.y, r.width, r.height};
+        SDL_UpdateTexture(texture_, &area,
+                          shadow_.data() + size_t(r.y) * shadow_stride_ + size_t(r.x) * 3,
+                          int(shadow_stride_));
+    }
+    show_texture();
+}
+
+void SdlPlatform::show_texture() {
+    if (!texture_) {
+        clear_to_black();
+        return;
+    }
+    DriverAllocations driver;
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
 void SdlPlatform::destroy_window() {
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
     if (renderer_) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -251,7 +324,7 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
             pending_.push_back(event_of(EventKind::FocusLost));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            clear_to_black();
+            show_texture();
             break;
         default:
             break;

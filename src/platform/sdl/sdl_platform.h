@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace tovrel {
@@ -36,6 +37,12 @@ class SdlPlatform final : public Platform {
     // as an event.
     void warp_mouse(int32_t x, int32_t y);
 
+    // Paints the changed rectangles into the window image and uploads only
+    // those to the streaming texture.
+    void present(const FrameView& frame) override;
+    // The window image the texture is uploaded from (blue-green-red rows).
+    const std::vector<uint8_t>& window_image() const { return shadow_; }
+
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override;
     uint64_t now_ms() override;
@@ -49,9 +56,16 @@ class SdlPlatform final : public Platform {
     // Turns one SDL event into none, one or several pending events.
     void translate(const SDL_Event& sdl);
     void clear_to_black();
+    // The window image again (after an expose), black before the first frame.
+    void show_texture();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint8_t> shadow_; // the window image, blue-green-red
+    uint32_t shadow_stride_ = 0;
+    int32_t window_width_ = 0;
+    int32_t window_height_ = 0;
     bool video_started_ = false;
     // One SDL event can give several (a wheel turn of many steps).
     std::vector<PlatformEvent> pending_;
