@@ -18,18 +18,21 @@ namespace {
 #define TOVREL_HANDLERS(X)                                                                         \
     X(Invalid)                                                                                     \
     X(Assign)                                                                                      \
-    X(Element) X(Mul) X(FMul) X(Div) X(FDiv) X(Mod) X(Add) X(FAdd) X(SAdd) X(Sub) X(FSub) X(Shr)   \
-        X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt)     \
-            X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe)        \
-                X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not)   \
-                    X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)          \
-                        X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call)            \
-                            X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch)       \
-                                X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)          \
-                                    X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)  \
-                                        X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd)          \
-                                            X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)   \
-                                                X(Skip) X(CleanupTarget) X(JumpTable)
+    X(Element)                                                                                     \
+    X(Mul)                                                                                         \
+    X(FMul)                                                                                        \
+    X(Div)                                                                                         \
+    X(FDiv) X(Mod) X(Add) X(FAdd) X(SAdd) X(Sub) X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt)   \
+        X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq)  \
+            X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) \
+                X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop)         \
+                    X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load)    \
+                        X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf)       \
+                            X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid)       \
+                                X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA)       \
+                                    X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd)   \
+                                        X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)       \
+                                            X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -95,6 +98,16 @@ constexpr std::array<Decoded, kOpcodeSpan> make_decode_table() {
 }
 constexpr auto kDecode = make_decode_table();
 
+// Every 16-bit code's handler, so that dispatch needs no range check.
+constexpr std::array<Handler, 0x10000> make_handler_table() {
+    std::array<Handler, 0x10000> table{};
+    for (size_t i = 0; i < std::size(kOpcodes); ++i) {
+        table[kOpcodes[i].code] = kHandlerOf[i];
+    }
+    return table;
+}
+constexpr auto kHandlerTable = make_handler_table();
+
 // The longest instruction with fixed operands: below the code size minus this,
 // an instruction's opcode and fixed operands need no bounds check of their own.
 constexpr uint32_t longest_fixed_instruction() {
@@ -136,6 +149,8 @@ constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) <
 constexpr uint16_t kLocalStringFlags =
     kLocalIntFlags | static_cast<uint16_t>(static_cast<uint16_t>(ValueKind::String) << 8);
 constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
+constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
+constexpr uint16_t kJf = static_cast<uint16_t>(Opcode::Jf);
 
 } // namespace
 
@@ -157,82 +172,88 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     InterpState st(vm, thread);
     uint64_t remaining = budget;
 
-    // The running frame's state in locals, handed to the out-of-line handlers through st.
+    // The running frame's state in locals, handed to the out-of-line handlers
+    // through st. ip is the instruction; below fast_end its opcode and fixed
+    // operands lie inside the code.
     uint8_t* code = nullptr;
     uint32_t size = 0;
-    uint32_t fast_limit = 0;
-    uint32_t pc = 0;
-    uint32_t next = 0;
-    uint32_t top = 0;
-    uint32_t floor = 0;
-    uint32_t local_base = 0;
-    uint32_t stack_room = 0;
+    uint8_t* fast_end = nullptr;
+    uint8_t* ip = nullptr;
     Value* S = nullptr;
-    uint16_t op = 0;
-    uint8_t* operand = nullptr;
-    Decoded decoded;
+    Value* sp = nullptr;      // first free entry
+    Value* floor_p = nullptr; // entries below belong to the caller
+    Value* room_end = nullptr;
+    uint32_t local_base = 0;
 
-#define SYNC_OUT(next_pc)                                                                          \
+#define PC_OF(p) static_cast<uint32_t>((p)-code)
+#define TOP() static_cast<uint32_t>(sp - S)
+#define SYNC_OUT(next_ip)                                                                          \
     do {                                                                                           \
-        st.pc = pc;                                                                                \
-        st.start = pc;                                                                             \
-        st.next = (next_pc);                                                                       \
-        st.top = top;                                                                              \
-        st.floor = floor;                                                                          \
+        st.pc = PC_OF(ip);                                                                         \
+        st.start = st.pc;                                                                          \
+        st.next = PC_OF(next_ip);                                                                  \
+        st.top = TOP();                                                                            \
+        st.floor = static_cast<uint32_t>(floor_p - S);                                             \
         st.frames_changed = false;                                                                 \
     } while (0)
 #define DISPATCH()                                                                                 \
     do {                                                                                           \
-        if (kCounted && --remaining == 0) {                                                        \
+        if (kCounted && remaining-- == 0) {                                                        \
             goto out_of_budget;                                                                    \
         }                                                                                          \
-        if (pc >= fast_limit) {                                                                    \
+        if (ip >= fast_end) {                                                                      \
             goto decode_near_end;                                                                  \
         }                                                                                          \
-        op = load_u16le(code + pc);                                                                \
-        decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};                                      \
-        operand = code + pc + 2;                                                                   \
-        next = pc + 2 + decoded.operand_bytes;                                                     \
-        goto* kLabels[static_cast<size_t>(decoded.handler)];                                       \
+        goto* kLabels[static_cast<size_t>(kHandlerTable[load_u16le(ip)])];                         \
     } while (0)
-#define NEXT()                                                                                     \
+#define NEXT(length)                                                                               \
     do {                                                                                           \
-        pc = next;                                                                                 \
+        ip += (length);                                                                            \
         DISPATCH();                                                                                \
     } while (0)
 #define NEED(n)                                                                                    \
-    if (top - floor < (n)) {                                                                       \
-        SYNC_OUT(next);                                                                            \
+    if (sp < floor_p + (n)) {                                                                      \
+        SYNC_OUT(ip);                                                                              \
         st.fault("the stack holds fewer values than the instruction takes");                       \
         goto reload_frame;                                                                         \
     }
-// Room for one more entry above the top.
+// Room for one more entry above the top; growing moves the stack.
 #define ROOM()                                                                                     \
-    if (top >= stack_room) {                                                                       \
-        st.top = top;                                                                              \
+    if (sp >= room_end) {                                                                          \
+        uint32_t grow_top = TOP();                                                                 \
+        auto grow_floor = static_cast<uint32_t>(floor_p - S);                                      \
+        st.top = grow_top;                                                                         \
         st.reserve(0);                                                                             \
         S = thread.stack.data();                                                                   \
-        stack_room = static_cast<uint32_t>(thread.stack.size() - 8);                               \
+        sp = S + grow_top;                                                                         \
+        floor_p = S + grow_floor;                                                                  \
+        room_end = S + thread.stack.size() - 8;                                                    \
     }
+// The out-of-line handlers take the opcode and operands and leave in st.pc
+// where the frame continues.
 #define SLOW(call)                                                                                 \
     {                                                                                              \
-        SYNC_OUT(next);                                                                            \
-        st.pc = next;                                                                              \
+        uint16_t op = load_u16le(ip);                                                              \
+        uint8_t* operand = ip + 2;                                                                 \
+        SYNC_OUT(operand + kDecode[op].operand_bytes);                                             \
+        st.pc = st.next;                                                                           \
         call;                                                                                      \
         if (!st.frames_changed) {                                                                  \
             st.store(st.pc);                                                                       \
         }                                                                                          \
         goto reload_frame;                                                                         \
     }
-#define JUMP(rel_operand)                                                                          \
+// Continues rel bytes after next_ip, or faults outside the code.
+#define JUMP(rel, next_ip)                                                                         \
     {                                                                                              \
-        int64_t to = int64_t{next} + load_i32le(rel_operand);                                      \
+        int64_t to = int64_t{PC_OF(next_ip)} + (rel);                                              \
         if (to < 0 || to > size) {                                                                 \
-            SYNC_OUT(next);                                                                        \
+            SYNC_OUT(next_ip);                                                                     \
             st.fault("a jump leads outside the code");                                             \
             goto reload_frame;                                                                     \
         }                                                                                          \
-        next = static_cast<uint32_t>(to);                                                          \
+        ip = code + to;                                                                            \
+        DISPATCH();                                                                                \
     }
 
 reload_frame:
@@ -250,97 +271,135 @@ reload_frame:
     }
     code = st.code;
     size = st.size;
-    fast_limit = fast_limit_of(size);
-    pc = st.pc;
-    top = st.top;
-    floor = st.floor;
+    fast_end = code + fast_limit_of(size);
+    ip = code + st.pc;
     S = thread.stack.data();
+    sp = S + st.top;
+    floor_p = S + st.floor;
+    room_end = S + thread.stack.size() - 8;
     local_base = st.frame().local_base;
-    stack_room = static_cast<uint32_t>(thread.stack.size() - 8);
     DISPATCH();
 
 out_of_budget:
-    SYNC_OUT(pc);
-    st.store(pc);
+    SYNC_OUT(ip);
+    st.store(PC_OF(ip));
     st.yield = Yield::Budget;
     goto reload_frame;
 
-decode_near_end:
+decode_near_end : {
     // The last bytes of the code: each read is checked on its own.
+    uint32_t pc = PC_OF(ip);
     if (uint64_t{pc} + 2 > size) {
-        SYNC_OUT(pc);
+        SYNC_OUT(ip);
         st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
         goto reload_frame;
     }
-    op = load_u16le(code + pc);
-    decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
+    uint16_t op = load_u16le(ip);
+    Decoded decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
     if (uint64_t{pc} + 2 + decoded.operand_bytes > size) {
-        SYNC_OUT(pc);
+        SYNC_OUT(ip);
         st.fault("a truncated instruction");
         goto reload_frame;
     }
-    operand = code + pc + 2;
-    next = pc + 2 + decoded.operand_bytes;
     goto* kLabels[static_cast<size_t>(decoded.handler)];
+}
 
-L_Invalid:
-    SYNC_OUT(pc + 2);
-    st.store(pc + 2);
+L_Invalid : {
+    uint16_t op = load_u16le(ip);
+    SYNC_OUT(ip + 2);
+    st.store(PC_OF(ip + 2));
     report(vm, sjis_format("コード[%04X]は定義されていません", op));
-    NEXT();
+    NEXT(2);
+}
 
 #define INT_BINARY(name, expr)                                                                     \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        Value& u = S[top - 2];                                                                     \
-        Value& v = S[top - 1];                                                                     \
+        Value& u = sp[-2];                                                                         \
+        Value& v = sp[-1];                                                                         \
+        if ((static_cast<uint16_t>(u.kind) | static_cast<uint16_t>(v.kind)) == 0) {                \
+            int32_t a = u.i;                                                                       \
+            int32_t b = v.i;                                                                       \
+            u = int_value(expr);                                                                   \
+            --sp;                                                                                  \
+            NEXT(2);                                                                               \
+        }                                                                                          \
         int32_t a = int_operand(u);                                                                \
         int32_t b = int_operand(v);                                                                \
-        if (u.kind == ValueKind::Int && v.kind == ValueKind::Int) {                                \
-            u = int_value(expr);                                                                   \
-            --top;                                                                                 \
-        } else {                                                                                   \
-            set_int(u, expr);                                                                      \
-            release(S[--top]);                                                                     \
+        set_int(u, expr);                                                                          \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
+    }
+// An integer comparison directly followed by a conditional jump takes the jump
+// at once when the jump is inside the code; a budget counts both.
+#define INT_COMPARE(name, expr)                                                                    \
+    L_##name : {                                                                                   \
+        NEED(2);                                                                                   \
+        Value& u = sp[-2];                                                                         \
+        Value& v = sp[-1];                                                                         \
+        if ((static_cast<uint16_t>(u.kind) | static_cast<uint16_t>(v.kind)) == 0) {                \
+            int32_t a = u.i;                                                                       \
+            int32_t b = v.i;                                                                       \
+            int32_t result = (expr);                                                               \
+            if ((!kCounted || remaining > 0) && ip + 2 < fast_end) {                               \
+                uint16_t following = load_u16le(ip + 2);                                           \
+                if (following == kJt || following == kJf) {                                        \
+                    int64_t to = int64_t{PC_OF(ip + 8)} + load_i32le(ip + 4);                      \
+                    if (to >= 0 && to <= size) {                                                   \
+                        if (kCounted) {                                                            \
+                            --remaining;                                                           \
+                        }                                                                          \
+                        sp -= 2;                                                                   \
+                        ip = (result != 0) == (following == kJt) ? code + to : ip + 8;             \
+                        DISPATCH();                                                                \
+                    }                                                                              \
+                }                                                                                  \
+            }                                                                                      \
+            u = int_value(result);                                                                 \
+            --sp;                                                                                  \
+            NEXT(2);                                                                               \
         }                                                                                          \
-        NEXT();                                                                                    \
+        int32_t a = int_operand(u);                                                                \
+        int32_t b = int_operand(v);                                                                \
+        set_int(u, expr);                                                                          \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define FLOAT_BINARY(name, expr)                                                                   \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        float a = float_operand(S[top - 2]);                                                       \
-        float b = float_operand(S[top - 1]);                                                       \
-        set_float(S[top - 2], expr);                                                               \
-        release(S[--top]);                                                                         \
-        NEXT();                                                                                    \
+        float a = float_operand(sp[-2]);                                                           \
+        float b = float_operand(sp[-1]);                                                           \
+        set_float(sp[-2], expr);                                                                   \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define FLOAT_COMPARE(name, expr, yes)                                                             \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        float a = float_operand(S[top - 2]);                                                       \
-        float b = float_operand(S[top - 1]);                                                       \
-        set_int(S[top - 2], (expr) ? (yes) : 0);                                                   \
-        release(S[--top]);                                                                         \
-        NEXT();                                                                                    \
+        float a = float_operand(sp[-2]);                                                           \
+        float b = float_operand(sp[-1]);                                                           \
+        set_int(sp[-2], (expr) ? (yes) : 0);                                                       \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define STRING_COMPARE(name, test)                                                                 \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        bool strings =                                                                             \
-            S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;          \
-        bool holds = strings && (compare_strings(S[top - 2].s, S[top - 1].s) test 0);              \
-        set_int(S[top - 2], holds ? 1 : 0);                                                        \
-        release(S[--top]);                                                                         \
-        NEXT();                                                                                    \
+        bool strings = sp[-2].kind == ValueKind::String && sp[-1].kind == ValueKind::String;       \
+        bool holds = strings && (compare_strings(sp[-2].s, sp[-1].s) test 0);                      \
+        set_int(sp[-2], holds ? 1 : 0);                                                            \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define ARRAY_COMPARE(name, want_same)                                                             \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        bool same = is_array_kind(S[top - 2].kind) && S[top - 2].kind == S[top - 1].kind &&        \
-                    S[top - 2].a == S[top - 1].a;                                                  \
-        set_int(S[top - 2], same == (want_same) ? 1 : 0);                                          \
-        release(S[--top]);                                                                         \
-        NEXT();                                                                                    \
+        bool same =                                                                                \
+            is_array_kind(sp[-2].kind) && sp[-2].kind == sp[-1].kind && sp[-2].a == sp[-1].a;      \
+        set_int(sp[-2], same == (want_same) ? 1 : 0);                                              \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 
     INT_BINARY(Mul, wrap_mul(a, b))
@@ -354,25 +413,25 @@ L_Invalid:
     FLOAT_BINARY(FSub, a - b)
     INT_BINARY(Shr, a >> (b & 31))
     INT_BINARY(Shl, static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)))
-    INT_BINARY(Le, a <= b ? 1 : 0)
+    INT_COMPARE(Le, a <= b ? 1 : 0)
     FLOAT_COMPARE(FLe, a <= b, 1)
     STRING_COMPARE(SLe, <=)
-    INT_BINARY(Lt, a < b ? 1 : 0)
+    INT_COMPARE(Lt, a < b ? 1 : 0)
     FLOAT_COMPARE(FLt, a < b, -1)
     STRING_COMPARE(SLt, <)
-    INT_BINARY(Ge, a >= b ? -1 : 0)
+    INT_COMPARE(Ge, a >= b ? -1 : 0)
     FLOAT_COMPARE(FGe, a >= b, -1)
     STRING_COMPARE(SGe, >=)
-    INT_BINARY(Gt, a > b ? 1 : 0)
+    INT_COMPARE(Gt, a > b ? 1 : 0)
     FLOAT_COMPARE(FGt, a > b, 1)
     STRING_COMPARE(SGt, >)
-    INT_BINARY(Eq, a == b ? 1 : 0)
+    INT_COMPARE(Eq, a == b ? 1 : 0)
     FLOAT_COMPARE(FEq, a == b, 1)
     STRING_COMPARE(SEq, ==)
     ARRAY_COMPARE(IaEq, true)
     ARRAY_COMPARE(FaEq, true)
     ARRAY_COMPARE(SaEq, true)
-    INT_BINARY(Ne, a != b ? 1 : 0)
+    INT_COMPARE(Ne, a != b ? 1 : 0)
     FLOAT_COMPARE(FNe, a != b, 1)
     ARRAY_COMPARE(IaNe, false)
     ARRAY_COMPARE(FaNe, false)
@@ -383,6 +442,7 @@ L_Invalid:
     INT_BINARY(And, a & b)
     INT_BINARY(Or, a | b)
 #undef INT_BINARY
+#undef INT_COMPARE
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef STRING_COMPARE
@@ -390,8 +450,8 @@ L_Invalid:
 
 L_SAdd : {
     NEED(2);
-    Value& u = S[top - 2];
-    Value& v = S[top - 1];
+    Value& u = sp[-2];
+    Value& v = sp[-1];
     if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
         StringRecord* joined = concat_strings(u.s, v.s);
         release(u);
@@ -400,141 +460,147 @@ L_SAdd : {
         release(u);
         u = string_value(new_string(""));
     }
-    release(S[--top]);
-    NEXT();
+    release(*--sp);
+    NEXT(2);
 }
 L_SNe : {
     NEED(2);
-    bool strings = S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;
-    bool equal = strings && compare_strings(S[top - 2].s, S[top - 1].s) == 0;
-    set_int(S[top - 2], equal ? 0 : 1);
-    release(S[--top]);
-    NEXT();
+    bool strings = sp[-2].kind == ValueKind::String && sp[-1].kind == ValueKind::String;
+    bool equal = strings && compare_strings(sp[-2].s, sp[-1].s) == 0;
+    set_int(sp[-2], equal ? 0 : 1);
+    release(*--sp);
+    NEXT(2);
 }
 
 L_LNot:
     NEED(1);
-    set_int(S[top - 1], int_operand(S[top - 1]) == 0 ? 1 : 0);
-    NEXT();
+    set_int(sp[-1], int_operand(sp[-1]) == 0 ? 1 : 0);
+    NEXT(2);
 L_Nop:
 L_Nop2:
 L_Nop3:
-    NEXT();
+    NEXT(2);
 L_Not:
     NEED(1);
-    set_int(S[top - 1], ~int_operand(S[top - 1]));
-    NEXT();
+    set_int(sp[-1], ~int_operand(sp[-1]));
+    NEXT(2);
 L_Neg:
     NEED(1);
-    set_int(S[top - 1], wrap_sub(0, int_operand(S[top - 1])));
-    NEXT();
+    set_int(sp[-1], wrap_sub(0, int_operand(sp[-1])));
+    NEXT(2);
 L_FNeg:
     NEED(1);
-    set_float(S[top - 1], -float_operand(S[top - 1]));
-    NEXT();
+    set_float(sp[-1], -float_operand(sp[-1]));
+    NEXT(2);
 
 L_PushInt:
     ROOM();
-    S[top++] = int_value(load_i32le(operand));
-    NEXT();
+    *sp++ = int_value(load_i32le(ip + 2));
+    NEXT(6);
 L_PushFloat : {
     ROOM();
     Value v;
     v.kind = ValueKind::Float;
-    v.i = load_i32le(operand);
-    S[top++] = v;
-    NEXT();
+    v.i = load_i32le(ip + 2);
+    *sp++ = v;
+    NEXT(6);
 }
 L_PushStr : {
-    uint16_t len = load_u16le(operand);
-    if (size - next < len) {
-        SYNC_OUT(next);
+    uint16_t len = load_u16le(ip + 2);
+    if (size - PC_OF(ip + 4) < len) {
+        SYNC_OUT(ip + 4);
         st.fault("a truncated string");
         goto reload_frame;
     }
     ROOM();
-    std::string_view bytes(reinterpret_cast<const char*>(operand + 2), len);
+    std::string_view bytes(reinterpret_cast<const char*>(ip + 4), len);
     if (!bytes.empty() && bytes.back() == '\0') {
         bytes.remove_suffix(1);
     }
-    S[top++] = string_value(new_string(bytes));
-    next += len;
-    NEXT();
+    *sp++ = string_value(new_string(bytes));
+    NEXT(4 + len);
 }
 L_Pop:
     NEED(1);
-    release(S[--top]);
-    NEXT();
+    release(*--sp);
+    NEXT(2);
 L_Jmp:
-    JUMP(operand);
-    NEXT();
-L_Jt:
-L_Jf : {
-    NEED(1);
-    Value& v = S[top - 1];
-    bool truth = false;
-    if (v.kind == ValueKind::Int) {
-        truth = v.i != 0;
-        --top;
-    } else {
-        truth = is_true(v);
-        release(S[--top]);
+    JUMP(load_i32le(ip + 2), ip + 6);
+
+#define CONDITIONAL_JUMP(name, when)                                                               \
+    L_##name : {                                                                                   \
+        NEED(1);                                                                                   \
+        Value& v = sp[-1];                                                                         \
+        bool truth = false;                                                                        \
+        if (v.kind == ValueKind::Int) {                                                            \
+            truth = v.i != 0;                                                                      \
+            --sp;                                                                                  \
+        } else {                                                                                   \
+            truth = is_true(v);                                                                    \
+            release(*--sp);                                                                        \
+        }                                                                                          \
+        if (truth == (when)) {                                                                     \
+            JUMP(load_i32le(ip + 2), ip + 6);                                                      \
+        }                                                                                          \
+        NEXT(6);                                                                                   \
     }
-    if (truth == (decoded.handler == Handler::Jt)) {
-        JUMP(operand);
-    }
-    NEXT();
-}
+    CONDITIONAL_JUMP(Jt, true)
+    CONDITIONAL_JUMP(Jf, false)
+#undef CONDITIONAL_JUMP
+
 L_ToInt:
     NEED(1);
-    if (S[top - 1].kind == ValueKind::Float) {
-        set_int(S[top - 1], truncate_to_int(S[top - 1].f));
-    } else if (S[top - 1].kind != ValueKind::Int) {
-        set_int(S[top - 1], 0);
+    if (sp[-1].kind == ValueKind::Float) {
+        set_int(sp[-1], truncate_to_int(sp[-1].f));
+    } else if (sp[-1].kind != ValueKind::Int) {
+        set_int(sp[-1], 0);
     }
-    NEXT();
+    NEXT(2);
 L_ToFloat:
     NEED(1);
-    if (S[top - 1].kind != ValueKind::Float) {
-        set_float(S[top - 1], float_operand(S[top - 1]));
+    if (sp[-1].kind != ValueKind::Float) {
+        set_float(sp[-1], float_operand(sp[-1]));
     }
-    NEXT();
+    NEXT(2);
 
 L_Load : {
     // Integer and string locals and hinted integer globals without a unary
     // operator take the direct path.
     ROOM();
-    uint16_t flags = load_u16le(operand);
-    if ((flags & ~7u) == kLocalIntFlags || flags == kLocalStringFlags) {
-        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
-        if (slot >= 0 && slot < top) {
+    uint16_t flags = load_u16le(ip + 2);
+    if ((flags & ~7u) == kLocalIntFlags) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::Int) {
             Value& place = S[slot];
             uint32_t mode = flags & 7u;
-            if (place.kind == ValueKind::Int && flags != kLocalStringFlags && mode <= 4) {
-                int32_t before = place.i;
-                if (mode != 0) {
-                    bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||
-                              mode == static_cast<uint32_t>(IncMode::PostInc);
-                    place.i = up ? wrap_add(before, 1) : wrap_sub(before, 1);
-                }
-                S[top++] = int_value(mode >= 3 ? before : place.i);
-                NEXT();
+            if (mode == 0) {
+                *sp++ = int_value(place.i);
+                NEXT(10);
             }
-            if (place.kind == ValueKind::String && flags == kLocalStringFlags) {
-                Value v = place;
-                ++v.s->refs;
-                v.hash = 0;
-                v.storage = StorageClass::Local;
-                S[top++] = v;
-                NEXT();
+            if (mode <= 4) {
+                int32_t before = place.i;
+                bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||
+                          mode == static_cast<uint32_t>(IncMode::PostInc);
+                place.i = up ? wrap_add(before, 1) : wrap_sub(before, 1);
+                *sp++ = int_value(mode >= 3 ? before : place.i);
+                NEXT(10);
             }
         }
+    } else if (flags == kLocalStringFlags) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::String) {
+            Value v = S[slot];
+            ++v.s->refs;
+            v.hash = 0;
+            v.storage = StorageClass::Local;
+            *sp++ = v;
+            NEXT(10);
+        }
     } else if (flags == kGlobalIntFlags) {
-        Value* v = vm.globals.at_hint(load_u32le(operand + 2),
-                                      static_cast<int16_t>(load_u16le(operand + 6)));
+        Value* v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));
         if (v && v->kind == ValueKind::Int) {
-            S[top++] = int_value(v->i);
-            NEXT();
+            *sp++ = int_value(v->i);
+            NEXT(10);
         }
     }
     SLOW(op_load(st, operand));
@@ -545,20 +611,21 @@ L_LoadElem:
 L_Call:
 L_CallVoid : {
     // A call site that has resolved its function enters it here.
-    uint32_t hash = load_u32le(operand);
-    uint32_t cache = load_u32le(operand + 4);
-    auto argc = static_cast<int16_t>(load_u16le(operand + 8));
-    bool keep = decoded.handler == Handler::Call;
+    uint32_t hash = load_u32le(ip + 2);
+    uint32_t cache = load_u32le(ip + 6);
+    auto argc = static_cast<int16_t>(load_u16le(ip + 10));
+    bool keep = load_u16le(ip) == static_cast<uint16_t>(Opcode::Call);
     if (cache != 0 && cache <= vm.resolved_calls.size() &&
-        vm.resolved_calls[cache - 1].hash == hash && argc >= 0 &&
-        top - floor >= static_cast<uint32_t>(argc) && thread.frames.size() < kMaxFrames) {
+        vm.resolved_calls[cache - 1].hash == hash && argc >= 0 && sp - floor_p >= argc &&
+        thread.frames.size() < kMaxFrames) {
         ROOM();
         CodePos target = vm.resolved_calls[cache - 1].pos;
-        S[top++] = int_value(argc);
-        Frame& caller = thread.frames.back();
+        *sp++ = int_value(argc);
+        uint32_t top = TOP();
         uint32_t caller_top = top - (static_cast<uint32_t>(argc) + 1);
+        Frame& caller = thread.frames.back();
         caller.result_mode = keep ? ResultMode::Keep : ResultMode::Drop;
-        caller.pos.offset = next;
+        caller.pos.offset = PC_OF(ip + 12);
         caller.stack_top = caller_top;
         int16_t line = caller.line;
         Frame& callee = thread.frames.emplace_back();
@@ -569,9 +636,9 @@ L_CallVoid : {
         if (target.object != st.object) {
             goto reload_frame;
         }
-        floor = caller_top;
+        floor_p = S + caller_top;
         local_base = top;
-        pc = target.offset;
+        ip = code + target.offset;
         DISPATCH();
     }
     SLOW(op_call(st, keep, operand));
@@ -582,37 +649,36 @@ L_Ret : {
     if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
         !thread.frames[depth - 2].pos.empty()) {
         Frame& caller = thread.frames[depth - 2];
-        top =
-            collapse_call_values(S, top, caller.stack_top, caller.result_mode == ResultMode::Keep);
+        uint32_t top = collapse_call_values(S, TOP(), caller.stack_top,
+                                            caller.result_mode == ResultMode::Keep);
+        sp = S + top;
         thread.frames.pop_back();
         caller.stack_top = top;
         if (caller.pos.object != st.object) {
             goto reload_frame;
         }
-        floor = depth > 2 ? thread.frames[depth - 3].stack_top : 0;
+        floor_p = S + (depth > 2 ? thread.frames[depth - 3].stack_top : 0);
         local_base = caller.local_base;
-        pc = caller.pos.offset;
+        ip = code + caller.pos.offset;
         DISPATCH();
     }
     SLOW(op_return(st));
 }
 L_Params : {
     // The usual case stays here: enough arguments, each of its declared kind.
-    int16_t m = static_cast<int16_t>(load_u16le(operand));
-    if (m >= 0 && uint64_t{next} + static_cast<uint32_t>(m) <= size && local_base >= 1 &&
-        local_base - 1 >= floor && local_base - 1 < top &&
-        S[local_base - 1].kind == ValueKind::Int && S[local_base - 1].i >= m &&
-        local_base - 1 - floor >= static_cast<uint32_t>(m)) {
-        const uint8_t* types = operand + 2;
-        bool match = true;
-        for (int i = 1; i <= m && match; ++i) {
-            match = types[i - 1] <= 5 &&
-                    static_cast<uint8_t>(S[local_base - 1 - static_cast<uint32_t>(i)].kind) ==
-                        types[i - 1];
-        }
-        if (match) {
-            next += static_cast<uint32_t>(m);
-            NEXT();
+    int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
+    if (m >= 0 && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size && local_base >= 1 &&
+        S + local_base - 1 >= floor_p && S + local_base - 1 < sp) {
+        Value* count = S + local_base - 1;
+        if (count->kind == ValueKind::Int && count->i >= m && count - floor_p >= m) {
+            const uint8_t* types = ip + 4;
+            bool match = true;
+            for (int i = 1; i <= m && match; ++i) {
+                match = types[i - 1] <= 5 && static_cast<uint8_t>(count[-i].kind) == types[i - 1];
+            }
+            if (match) {
+                NEXT(4 + m);
+            }
         }
     }
     SLOW(op_params(st, operand));
@@ -621,7 +687,7 @@ L_Locals:
     SLOW(op_locals(st, operand));
 L_Sys:
 L_SysVoid:
-    SLOW(op_syscall(st, decoded.handler == Handler::Sys, operand));
+    SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
 L_Switch:
     SLOW(op_switch(st, operand));
 L_CaseEq:
@@ -649,63 +715,55 @@ L_TextEnd:
 L_Control:
     SLOW(op_text(st, op, operand));
 
-L_SetIPop:
-L_AddSet:
-L_AddSetPop:
-L_SubSet:
-L_SubSetPop : {
-    // Integer values into integer locals or hinted globals directly.
-    uint16_t flags = load_u16le(operand);
-    Value* v = nullptr;
-    if (flags == kLocalIntFlags) {
-        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
-        if (slot >= 0 && slot < top) {
-            v = &S[slot];
-        }
-    } else if (flags == kGlobalIntFlags) {
-        v = vm.globals.at_hint(load_u32le(operand + 2),
-                               static_cast<int16_t>(load_u16le(operand + 6)));
+// Integer values into integer locals or hinted globals directly.
+#define ASSIGN_INT(name, update, keep_result)                                                      \
+    L_##name : {                                                                                   \
+        uint16_t flags = load_u16le(ip + 2);                                                       \
+        Value* v = nullptr;                                                                        \
+        if (flags == kLocalIntFlags) {                                                             \
+            int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));         \
+            if (slot >= 0 && S + slot < sp) {                                                      \
+                v = S + slot;                                                                      \
+            }                                                                                      \
+        } else if (flags == kGlobalIntFlags) {                                                     \
+            v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));  \
+        }                                                                                          \
+        if (v && v->kind == ValueKind::Int && sp > floor_p && sp[-1].kind == ValueKind::Int &&     \
+            v != sp - 1) {                                                                         \
+            int32_t t = sp[-1].i;                                                                  \
+            v->i = (update);                                                                       \
+            v->hash = load_u32le(ip + 4);                                                          \
+            if (keep_result) {                                                                     \
+                sp[-1] = int_value(v->i);                                                          \
+            } else {                                                                               \
+                --sp;                                                                              \
+            }                                                                                      \
+            NEXT(10);                                                                              \
+        }                                                                                          \
+        SLOW(op_assign(st, op, operand));                                                          \
     }
-    if (v && v->kind == ValueKind::Int && top - floor >= 1 && S[top - 1].kind == ValueKind::Int &&
-        v != &S[top - 1]) {
-        int32_t t = S[top - 1].i;
-        switch (decoded.handler) {
-        case Handler::SetIPop:
-            v->i = t;
-            break;
-        case Handler::AddSet:
-        case Handler::AddSetPop:
-            v->i = wrap_add(v->i, t);
-            break;
-        default:
-            v->i = wrap_sub(v->i, t);
-            break;
-        }
-        v->hash = load_u32le(operand + 2);
-        if (decoded.handler == Handler::AddSet || decoded.handler == Handler::SubSet) {
-            S[top - 1].i = v->i;
-        } else {
-            --top;
-        }
-        NEXT();
-    }
-    SLOW(op_assign(st, op, operand));
-}
+    ASSIGN_INT(SetIPop, t, false)
+    ASSIGN_INT(AddSet, wrap_add(v->i, t), true)
+    ASSIGN_INT(AddSetPop, wrap_add(v->i, t), false)
+    ASSIGN_INT(SubSet, wrap_sub(v->i, t), true)
+    ASSIGN_INT(SubSetPop, wrap_sub(v->i, t), false)
+#undef ASSIGN_INT
+
 L_SetSPop : {
     // A string into a local: the variable takes over the stack entry's reference.
-    uint16_t flags = load_u16le(operand);
-    if (((flags >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local) && top - floor >= 1 &&
-        S[top - 1].kind == ValueKind::String) {
-        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
-        if (slot >= 0 && slot < top - 1) {
+    uint16_t flags = load_u16le(ip + 2);
+    if (((flags >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local) && sp > floor_p &&
+        sp[-1].kind == ValueKind::String) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp - 1) {
             Value old = S[slot];
-            Value v = S[top - 1];
-            v.hash = load_u32le(operand + 2);
+            Value v = sp[-1];
+            v.hash = load_u32le(ip + 4);
             v.storage = StorageClass::Local;
             S[slot] = v;
-            S[--top] = Value();
+            *--sp = Value();
             release(old);
-            NEXT();
+            NEXT(10);
         }
     }
     SLOW(op_assign(st, op, operand));
@@ -717,6 +775,8 @@ L_Element:
     SLOW(op_element(st, op, operand));
 
 finished:
+#undef PC_OF
+#undef TOP
 #undef SYNC_OUT
 #undef DISPATCH
 #undef NEXT
