@@ -22,17 +22,21 @@ namespace {
     X(Mul)                                                                                         \
     X(FMul)                                                                                        \
     X(Div)                                                                                         \
-    X(FDiv) X(Mod) X(Add) X(FAdd) X(SAdd) X(Sub) X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt)   \
-        X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq)  \
-            X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) \
-                X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop)         \
-                    X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load)    \
-                        X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf)       \
-                            X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid)       \
-                                X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA)       \
-                                    X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd)   \
-                                        X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)       \
-                                            X(Skip) X(CleanupTarget) X(JumpTable)
+    X(FDiv)                                                                                        \
+    X(Mod)                                                                                         \
+    X(Add)                                                                                         \
+    X(FAdd)                                                                                        \
+    X(SAdd)                                                                                        \
+    X(Sub) X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) \
+        X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe)      \
+            X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3)      \
+                X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)       \
+                    X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)    \
+                        X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)   \
+                            X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)  \
+                                X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat)       \
+                                    X(Text) X(TextEnd) X(Control) X(TargetAll) X(TargetClear)      \
+                                        X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -135,6 +139,21 @@ inline void set_int(Value& v, int32_t i) {
     v.i = i;
 }
 
+// Whether an integer comparison holds for a and b; -1 for any other code.
+// Each comparison keeps three bits: whether it holds for a < b, a == b, a > b.
+[[gnu::always_inline]] inline int int_comparison_holds(uint16_t code, int32_t a, int32_t b) {
+    constexpr uint32_t kLe = 0b011, kLt = 0b001, kGe = 0b110, kGt = 0b100, kEq = 0b010, kNe = 0b101;
+    constexpr uint32_t kHolds = kLe | kLt << 3 | kGe << 6 | kGt << 9 | kEq << 12 | kNe << 15;
+    uint32_t step = static_cast<uint32_t>(code) - static_cast<uint32_t>(Opcode::Le);
+    if (step > 40 || (step & 7) != 0) {
+        return -1;
+    }
+    uint32_t order = static_cast<uint32_t>((a > b) - (a < b) + 1);
+    return static_cast<int>((kHolds >> (step / 8 * 3 + order)) & 1);
+}
+static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
+              static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
+
 inline void set_float(Value& v, float f) {
     if (is_record_kind(v.kind)) {
         release(v);
@@ -150,6 +169,12 @@ constexpr uint16_t kLocalStringFlags =
     kLocalIntFlags | static_cast<uint16_t>(static_cast<uint16_t>(ValueKind::String) << 8);
 constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
 constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
+constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
+constexpr uint16_t kSub = static_cast<uint16_t>(Opcode::Sub);
+constexpr uint16_t kPushInt = static_cast<uint16_t>(Opcode::PushInt);
+constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
+constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
+constexpr uint16_t kSubSetPop = static_cast<uint16_t>(Opcode::SubSetPop);
 constexpr uint16_t kJf = static_cast<uint16_t>(Opcode::Jf);
 
 } // namespace
@@ -254,6 +279,109 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         }                                                                                          \
         ip = code + to;                                                                            \
         DISPATCH();                                                                                \
+    }
+
+// The integer variable that an assignment at p names, when the direct path can
+// take it: an integer local inside the stack or a hinted integer global.
+#define INT_TARGET(p, v)                                                                           \
+    Value* v = nullptr;                                                                            \
+    {                                                                                              \
+        uint16_t target_flags = load_u16le((p) + 2);                                               \
+        if (target_flags == kLocalIntFlags) {                                                      \
+            int64_t target_slot = int64_t{local_base} + static_cast<int16_t>(load_u16le((p) + 8)); \
+            if (target_slot >= 0 && S + target_slot < sp) {                                        \
+                v = S + target_slot;                                                               \
+            }                                                                                      \
+        } else if (target_flags == kGlobalIntFlags) {                                              \
+            v = vm.globals.at_hint(load_u32le((p) + 4),                                            \
+                                   static_cast<int16_t>(load_u16le((p) + 8)));                     \
+        }                                                                                          \
+        if (v && v->kind != ValueKind::Int) {                                                      \
+            v = nullptr;                                                                           \
+        }                                                                                          \
+    }
+// The following n instructions may run inside this one; a budget counts them.
+#define CAN_FUSE(n) (!kCounted || remaining >= (n))
+#define FUSED(n)                                                                                   \
+    if (kCounted) {                                                                                \
+        remaining -= (n);                                                                          \
+    }
+// The instruction (length bytes) pushes the integer x. What directly follows
+// and only consumes it takes it at once: an integer addition, subtraction or
+// comparison with a conditional jump against the entry below, an assignment
+// to an integer variable, or a constant and such an operation. Otherwise, or
+// near the end of the code, x is pushed.
+#define PUSH_INT(x, length)                                                                        \
+    {                                                                                              \
+        int32_t produced = (x);                                                                    \
+        uint8_t* after = ip + (length);                                                            \
+        if (after < fast_end && CAN_FUSE(1)) {                                                     \
+            uint16_t following = load_u16le(after);                                                \
+            bool below_int = sp > floor_p && sp[-1].kind == ValueKind::Int;                        \
+            if (following == kAdd || following == kSub) {                                          \
+                if (below_int) {                                                                   \
+                    int32_t a = sp[-1].i;                                                          \
+                    sp[-1] = int_value(following == kAdd ? wrap_add(a, produced)                   \
+                                                         : wrap_sub(a, produced));                 \
+                    FUSED(1);                                                                      \
+                    ip = after + 2;                                                                \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (following == kSetIPop || following == kAddSetPop ||                         \
+                       following == kSubSetPop) {                                                  \
+                INT_TARGET(after, target);                                                         \
+                if (target) {                                                                      \
+                    target->i = following == kSetIPop     ? produced                               \
+                                : following == kAddSetPop ? wrap_add(target->i, produced)          \
+                                                          : wrap_sub(target->i, produced);         \
+                    target->hash = load_u32le(after + 4);                                          \
+                    FUSED(1);                                                                      \
+                    ip = after + 10;                                                               \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (following == kPushInt) {                                                    \
+                uint8_t* op_at = after + 6;                                                        \
+                if (op_at < fast_end && CAN_FUSE(2)) {                                             \
+                    int32_t k = load_i32le(after + 2);                                             \
+                    uint16_t operation = load_u16le(op_at);                                        \
+                    if (operation == kAdd || operation == kSub) {                                  \
+                        ROOM();                                                                    \
+                        *sp++ = int_value(operation == kAdd ? wrap_add(produced, k)                \
+                                                            : wrap_sub(produced, k));              \
+                        FUSED(2);                                                                  \
+                        ip = op_at + 2;                                                            \
+                        DISPATCH();                                                                \
+                    }                                                                              \
+                    int holds = int_comparison_holds(operation, produced, k);                      \
+                    uint8_t* jump_at = op_at + 2;                                                  \
+                    if (holds >= 0 && jump_at < fast_end && CAN_FUSE(3)) {                         \
+                        uint16_t jump = load_u16le(jump_at);                                       \
+                        int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);        \
+                        if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {               \
+                            FUSED(3);                                                              \
+                            ip = (holds != 0) == (jump == kJt) ? code + to : jump_at + 6;          \
+                            DISPATCH();                                                            \
+                        }                                                                          \
+                    }                                                                              \
+                }                                                                                  \
+            } else if (below_int) {                                                                \
+                int holds = int_comparison_holds(following, sp[-1].i, produced);                   \
+                uint8_t* jump_at = after + 2;                                                      \
+                if (holds >= 0 && jump_at < fast_end && CAN_FUSE(2)) {                             \
+                    uint16_t jump = load_u16le(jump_at);                                           \
+                    int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);            \
+                    if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {                   \
+                        FUSED(2);                                                                  \
+                        --sp;                                                                      \
+                        ip = (holds != 0) == (jump == kJt) ? code + to : jump_at + 6;              \
+                        DISPATCH();                                                                \
+                    }                                                                              \
+                }                                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        ROOM();                                                                                    \
+        *sp++ = int_value(produced);                                                               \
+        NEXT(length);                                                                              \
     }
 
 reload_frame:
@@ -494,9 +622,7 @@ L_FNeg:
     NEXT(2);
 
 L_PushInt:
-    ROOM();
-    *sp++ = int_value(load_i32le(ip + 2));
-    NEXT(6);
+    PUSH_INT(load_i32le(ip + 2), 6);
 L_PushFloat : {
     ROOM();
     Value v;
@@ -566,7 +692,6 @@ L_ToFloat:
 L_Load : {
     // Integer and string locals and hinted integer globals without a unary
     // operator take the direct path.
-    ROOM();
     uint16_t flags = load_u16le(ip + 2);
     if ((flags & ~7u) == kLocalIntFlags) {
         int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
@@ -574,21 +699,20 @@ L_Load : {
             Value& place = S[slot];
             uint32_t mode = flags & 7u;
             if (mode == 0) {
-                *sp++ = int_value(place.i);
-                NEXT(10);
+                PUSH_INT(place.i, 10);
             }
             if (mode <= 4) {
                 int32_t before = place.i;
                 bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||
                           mode == static_cast<uint32_t>(IncMode::PostInc);
                 place.i = up ? wrap_add(before, 1) : wrap_sub(before, 1);
-                *sp++ = int_value(mode >= 3 ? before : place.i);
-                NEXT(10);
+                PUSH_INT(mode >= 3 ? before : place.i, 10);
             }
         }
     } else if (flags == kLocalStringFlags) {
         int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
         if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::String) {
+            ROOM();
             Value v = S[slot];
             ++v.s->refs;
             v.hash = 0;
@@ -599,8 +723,7 @@ L_Load : {
     } else if (flags == kGlobalIntFlags) {
         Value* v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));
         if (v && v->kind == ValueKind::Int) {
-            *sp++ = int_value(v->i);
-            NEXT(10);
+            PUSH_INT(v->i, 10);
         }
     }
     SLOW(op_load(st, operand));
@@ -649,11 +772,9 @@ L_Ret : {
     if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
         !thread.frames[depth - 2].pos.empty()) {
         Frame& caller = thread.frames[depth - 2];
-        uint32_t top = collapse_call_values(S, TOP(), caller.stack_top,
-                                            caller.result_mode == ResultMode::Keep);
-        sp = S + top;
+        sp = collapse_call_values(S + caller.stack_top, sp, caller.result_mode == ResultMode::Keep);
         thread.frames.pop_back();
-        caller.stack_top = top;
+        caller.stack_top = TOP();
         if (caller.pos.object != st.object) {
             goto reload_frame;
         }
@@ -784,6 +905,10 @@ finished:
 #undef ROOM
 #undef SLOW
 #undef JUMP
+#undef INT_TARGET
+#undef CAN_FUSE
+#undef FUSED
+#undef PUSH_INT
     vm.current = outer;
     return st.yield;
 }
