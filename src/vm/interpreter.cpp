@@ -27,15 +27,16 @@ namespace {
     X(Add)                                                                                         \
     X(FAdd)                                                                                        \
     X(SAdd)                                                                                        \
-    X(Sub) X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) \
-        X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe)      \
-            X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3)      \
-                X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)       \
-                    X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)    \
-                        X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)   \
-                            X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)  \
-                                X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat)       \
-                                    X(Text) X(TextEnd) X(Control) X(TargetAll) X(TargetClear)      \
+    X(Sub)                                                                                         \
+    X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) \
+        X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe)     \
+            X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not)       \
+                X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) \
+                    X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals)       \
+                        X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt)   \
+                            X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line)    \
+                                X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text)       \
+                                    X(TextEnd) X(Control) X(TargetAll) X(TargetClear)              \
                                         X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
@@ -172,6 +173,7 @@ constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
 constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
 constexpr uint16_t kSub = static_cast<uint16_t>(Opcode::Sub);
 constexpr uint16_t kPushInt = static_cast<uint16_t>(Opcode::PushInt);
+constexpr uint16_t kParams = static_cast<uint16_t>(Opcode::Params);
 constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
 constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
 constexpr uint16_t kSubSetPop = static_cast<uint16_t>(Opcode::SubSetPop);
@@ -762,6 +764,22 @@ L_CallVoid : {
         floor_p = S + caller_top;
         local_base = top;
         ip = code + target.offset;
+        // A parameter check that opens the function sees the count just pushed.
+        if (ip < fast_end && load_u16le(ip) == kParams && CAN_FUSE(1)) {
+            int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
+            if (m >= 0 && m <= argc && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size) {
+                const uint8_t* types = ip + 4;
+                bool match = true;
+                for (int i = 1; i <= m && match; ++i) {
+                    match =
+                        types[i - 1] <= 5 && static_cast<uint8_t>(sp[-1 - i].kind) == types[i - 1];
+                }
+                if (match) {
+                    FUSED(1);
+                    ip += 4 + m;
+                }
+            }
+        }
         DISPATCH();
     }
     SLOW(op_call(st, keep, operand));
