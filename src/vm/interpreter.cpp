@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace tovrel {
@@ -28,10 +29,11 @@ namespace {
     X(FAdd)                                                                                        \
     X(SAdd)                                                                                        \
     X(Sub)                                                                                         \
-    X(FSub) X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) \
-        X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe)     \
-            X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not)       \
-                X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) \
+    X(FSub)                                                                                        \
+    X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt)  \
+        X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe)    \
+            X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg)        \
+                X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop)        \
                     X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals)       \
                         X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt)   \
                             X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line)    \
@@ -174,6 +176,7 @@ constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
 constexpr uint16_t kSub = static_cast<uint16_t>(Opcode::Sub);
 constexpr uint16_t kPushInt = static_cast<uint16_t>(Opcode::PushInt);
 constexpr uint16_t kParams = static_cast<uint16_t>(Opcode::Params);
+constexpr uint16_t kSetSPop = static_cast<uint16_t>(Opcode::SetSPop);
 constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
 constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
 constexpr uint16_t kSubSetPop = static_cast<uint16_t>(Opcode::SubSetPop);
@@ -583,6 +586,30 @@ L_SAdd : {
     Value& u = sp[-2];
     Value& v = sp[-1];
     if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
+        // Stored at once into a local that alone holds a string long enough,
+        // the result is written over that string (as a std::string keeps its
+        // room).
+        if (ip + 2 < fast_end && load_u16le(ip + 2) == kSetSPop && CAN_FUSE(1) &&
+            ((load_u16le(ip + 4) >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local)) {
+            int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 10));
+            int64_t left = u.s->length - 1;
+            int64_t right = v.s->length - 1;
+            if (slot >= 0 && S + slot < sp - 2 && S[slot].kind == ValueKind::String &&
+                S[slot].s->refs == 1 && S[slot].s->length >= left + right + 1) {
+                Value& place = S[slot];
+                StringRecord* kept = place.s;
+                std::memcpy(kept->bytes(), u.s->bytes(), static_cast<size_t>(left));
+                std::memcpy(kept->bytes() + left, v.s->bytes(), static_cast<size_t>(right) + 1);
+                kept->length = static_cast<int32_t>(left + right + 1);
+                place.hash = load_u32le(ip + 6);
+                place.storage = StorageClass::Local;
+                release(u);
+                release(v);
+                sp -= 2;
+                FUSED(1);
+                NEXT(12);
+            }
+        }
         StringRecord* joined = concat_strings(u.s, v.s);
         release(u);
         u = string_value(joined);

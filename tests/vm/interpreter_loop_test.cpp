@@ -89,6 +89,35 @@ again:
     jt again
     load _c:str
     ret
+
+.function $reuse@GLOBAL
+    locals a:str b:str c:str d:str
+    spush "abcdef"
+    sset.pop _a
+    spush "gh"
+    sset.pop _b
+    load _a:str
+    load _b:str
+    sadd
+    sset.pop _c                 ; c = "abcdefgh"
+    load _c:str
+    sset.pop _d                 ; d shares that string
+    load _b:str
+    load _b:str
+    sadd
+    sset.pop _c                 ; "ghgh" may not overwrite what d holds
+    load _b:str
+    load _a:str
+    sadd
+    sset.pop _c                 ; "ghabcdef" is longer than c's string
+    load _b:str
+    load _b:str
+    sadd
+    sset.pop _c                 ; "ghgh" fits into it
+    load _d:str
+    load _c:str
+    sadd
+    ret
 )";
 
 class InterpreterLoopTest : public VmTest {
@@ -120,6 +149,7 @@ TEST_F(InterpreterLoopTest, EveryBudgetGivesTheUnboundedResult) {
         {"$compares@GLOBAL", 45 + 100 * (10 + 9 + 8 + 7 + 6 + 5 + 4), ""},
         {"$fib12@GLOBAL", 144, ""},
         {"$strings@GLOBAL", 0, "ababababab"},
+        {"$reuse@GLOBAL", 0, "abcdefghghgh"},
     };
     for (const Case& c : cases) {
         for (uint64_t budget : {0, 1, 2, 3, 4, 5, 7, 11, 1000}) {
