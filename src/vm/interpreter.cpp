@@ -30,16 +30,18 @@ namespace {
     X(SAdd)                                                                                        \
     X(Sub)                                                                                         \
     X(FSub)                                                                                        \
-    X(Shr) X(Shl) X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt)  \
-        X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe)    \
-            X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg)        \
-                X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop)        \
-                    X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals)       \
-                        X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt)   \
-                            X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line)    \
-                                X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text)       \
-                                    X(TextEnd) X(Control) X(TargetAll) X(TargetClear)              \
-                                        X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
+    X(Shr)                                                                                         \
+    X(Shl)                                                                                         \
+    X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq)   \
+        X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd)  \
+            X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop)    \
+                X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr)     \
+                    X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf)   \
+                        X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) \
+                            X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)          \
+                                X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control)       \
+                                    X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip)              \
+                                        X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -400,6 +402,17 @@ reload_frame:
     st.load();
     if (st.object == nullptr) {
         op_return(st);
+        goto reload_frame;
+    }
+    if (st.pc > st.size) {
+        // A position past the code (a function offset of a damaged file); the
+        // frame stays as it is when the budget has run out first.
+        if (kCounted && remaining == 0) {
+            st.yield = Yield::Budget;
+        } else {
+            st.frames_changed = false;
+            st.fault("a truncated instruction");
+        }
         goto reload_frame;
     }
     code = st.code;
@@ -785,7 +798,7 @@ L_CallVoid : {
         callee.line = line;
         callee.local_base = top;
         callee.stack_top = top;
-        if (target.object != st.object) {
+        if (target.object != st.object || target.offset > size) {
             goto reload_frame;
         }
         floor_p = S + caller_top;

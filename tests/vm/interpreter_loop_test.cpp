@@ -215,5 +215,28 @@ TEST_F(InterpreterLoopTest, FaultsAwayFromTheEndOfTheCode) {
     }
 }
 
+TEST_F(InterpreterLoopTest, FunctionsPastTheCodeEndTheThread) {
+    // $raw calls $far, whose offset in a damaged function table lies past the
+    // code; the second run finds the call site's cache already filled.
+    std::vector<uint8_t> code =
+        CodeBytes().op(0x80F).u32(name_hash("$far@GLOBAL")).u32(0).u16(0).op(0x82B).get();
+    vm.objects.clear();
+    vm.resolved_calls.clear();
+    auto object = std::make_unique<ScriptObject>();
+    object->name = "RAW.TVO";
+    object->functions.push_back({name_hash("$raw@GLOBAL"), 0});
+    object->functions.push_back({name_hash("$far@GLOBAL"), 0x7000000});
+    object->code = code;
+    vm.objects.push_back(std::move(object));
+    for (uint64_t budget : {0, 100, 100}) {
+        reports.clear();
+        run("$raw@GLOBAL", {}, budget);
+        EXPECT_TRUE(thread0().ended);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("a truncated instruction"), std::string::npos) << reports[0];
+    }
+    EXPECT_EQ(vm.resolved_calls.size(), 1u);
+}
+
 } // namespace
 } // namespace tovrel::test
