@@ -6,6 +6,7 @@
 #include "vm/opcodes.h"
 #include "vm/script_arithmetic.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,12 +33,14 @@ namespace {
     X(FSub)                                                                                        \
     X(Shr)                                                                                         \
     X(Shl)                                                                                         \
-    X(Le) X(FLe) X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq)   \
-        X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd)  \
-            X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop)    \
-                X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr)     \
-                    X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf)   \
-                        X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) \
+    X(Le)                                                                                          \
+    X(FLe)                                                                                         \
+    X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) \
+        X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And)   \
+            X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop)       \
+                X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load)        \
+                    X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop)    \
+                        X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)        \
                             X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)          \
                                 X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control)       \
                                     X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip)              \
@@ -144,6 +147,16 @@ inline void set_int(Value& v, int32_t i) {
     v.i = i;
 }
 
+inline void set_float(Value& v, float f) {
+    if (is_record_kind(v.kind)) {
+        release(v);
+    }
+    v.hash = 0;
+    v.kind = ValueKind::Float;
+    v.storage = StorageClass::Local;
+    v.f = f;
+}
+
 // Whether an integer comparison holds for a and b; -1 for any other code.
 // Each comparison keeps three bits: whether it holds for a < b, a == b, a > b.
 [[gnu::always_inline]] inline int int_comparison_holds(uint16_t code, int32_t a, int32_t b) {
@@ -158,16 +171,6 @@ inline void set_int(Value& v, int32_t i) {
 }
 static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
-
-inline void set_float(Value& v, float f) {
-    if (is_record_kind(v.kind)) {
-        release(v);
-    }
-    v.hash = 0;
-    v.kind = ValueKind::Float;
-    v.storage = StorageClass::Local;
-    v.f = f;
-}
 
 constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
 constexpr uint16_t kLocalStringFlags =
@@ -833,7 +836,7 @@ L_Ret : {
         sp = collapse_call_values(S + caller.stack_top, sp, caller.result_mode == ResultMode::Keep);
         thread.frames.pop_back();
         caller.stack_top = TOP();
-        if (caller.pos.object != st.object) {
+        if (caller.pos.object != st.object || caller.pos.offset > size) {
             goto reload_frame;
         }
         floor_p = S + (depth > 2 ? thread.frames[depth - 3].stack_top : 0);
@@ -972,6 +975,7 @@ finished:
 }
 
 #pragma GCC diagnostic pop
+#undef TOVREL_HANDLERS
 
 } // namespace
 
