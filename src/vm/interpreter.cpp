@@ -35,16 +35,18 @@ namespace {
     X(Shl)                                                                                         \
     X(Le)                                                                                          \
     X(FLe)                                                                                         \
-    X(SLe) X(Lt) X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) \
-        X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And)   \
-            X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop)       \
-                X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load)        \
-                    X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop)    \
-                        X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)        \
-                            X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)          \
-                                X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control)       \
-                                    X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip)              \
-                                        X(CleanupTarget) X(JumpTable)
+    X(SLe)                                                                                         \
+    X(Lt)                                                                                          \
+    X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq)      \
+        X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or)     \
+            X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet)   \
+                X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat)     \
+                    X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch)       \
+                        X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem)      \
+                            X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt)  \
+                                X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll)              \
+                                    X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget)          \
+                                        X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -327,29 +329,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         uint8_t* after = ip + (length);                                                            \
         if (after < fast_end && CAN_FUSE(1)) {                                                     \
             uint16_t following = load_u16le(after);                                                \
-            bool below_int = sp > floor_p && sp[-1].kind == ValueKind::Int;                        \
-            if (following == kAdd || following == kSub) {                                          \
-                if (below_int) {                                                                   \
-                    int32_t a = sp[-1].i;                                                          \
-                    sp[-1] = int_value(following == kAdd ? wrap_add(a, produced)                   \
-                                                         : wrap_sub(a, produced));                 \
-                    FUSED(1);                                                                      \
-                    ip = after + 2;                                                                \
-                    DISPATCH();                                                                    \
-                }                                                                                  \
-            } else if (following == kSetIPop || following == kAddSetPop ||                         \
-                       following == kSubSetPop) {                                                  \
-                INT_TARGET(after, target);                                                         \
-                if (target) {                                                                      \
-                    target->i = following == kSetIPop     ? produced                               \
-                                : following == kAddSetPop ? wrap_add(target->i, produced)          \
-                                                          : wrap_sub(target->i, produced);         \
-                    target->hash = load_u32le(after + 4);                                          \
-                    FUSED(1);                                                                      \
-                    ip = after + 10;                                                               \
-                    DISPATCH();                                                                    \
-                }                                                                                  \
-            } else if (following == kPushInt) {                                                    \
+            if (following == kPushInt) {                                                           \
                 uint8_t* op_at = after + 6;                                                        \
                 if (op_at < fast_end && CAN_FUSE(2)) {                                             \
                     int32_t k = load_i32le(after + 2);                                             \
@@ -374,7 +354,28 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                         }                                                                          \
                     }                                                                              \
                 }                                                                                  \
-            } else if (below_int) {                                                                \
+            } else if (following == kSetIPop || following == kAddSetPop ||                         \
+                       following == kSubSetPop) {                                                  \
+                INT_TARGET(after, target);                                                         \
+                if (target) {                                                                      \
+                    target->i = following == kSetIPop     ? produced                               \
+                                : following == kAddSetPop ? wrap_add(target->i, produced)          \
+                                                          : wrap_sub(target->i, produced);         \
+                    target->hash = load_u32le(after + 4);                                          \
+                    FUSED(1);                                                                      \
+                    ip = after + 10;                                                               \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (following == kAdd || following == kSub) {                                   \
+                if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                               \
+                    int32_t a = sp[-1].i;                                                          \
+                    sp[-1] = int_value(following == kAdd ? wrap_add(a, produced)                   \
+                                                         : wrap_sub(a, produced));                 \
+                    FUSED(1);                                                                      \
+                    ip = after + 2;                                                                \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                            \
                 int holds = int_comparison_holds(following, sp[-1].i, produced);                   \
                 uint8_t* jump_at = after + 2;                                                      \
                 if (holds >= 0 && jump_at < fast_end && CAN_FUSE(2)) {                             \
