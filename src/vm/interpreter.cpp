@@ -37,9 +37,10 @@ namespace {
     X(FLe)                                                                                         \
     X(SLe)                                                                                         \
     X(Lt)                                                                                          \
-    X(FLt) X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq)      \
-        X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or)     \
-            X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet)   \
+    X(FLt)                                                                                         \
+    X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq)     \
+        X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot)     \
+            X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet)           \
                 X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat)     \
                     X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch)       \
                         X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem)      \
@@ -173,6 +174,10 @@ inline void set_float(Value& v, float f) {
 }
 static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
+
+// A new frame copied from here is stored with vector moves rather than a
+// string instruction, which is slow to start for a frame's size.
+constexpr Frame kFreshFrame{};
 
 constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
 constexpr uint16_t kLocalStringFlags =
@@ -797,7 +802,7 @@ L_CallVoid : {
         caller.pos.offset = PC_OF(ip + 12);
         caller.stack_top = caller_top;
         int16_t line = caller.line;
-        Frame& callee = thread.frames.emplace_back();
+        Frame& callee = thread.frames.emplace_back(kFreshFrame);
         callee.pos = target;
         callee.line = line;
         callee.local_base = top;
