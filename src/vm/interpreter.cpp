@@ -38,16 +38,16 @@ namespace {
     X(SLe)                                                                                         \
     X(Lt)                                                                                          \
     X(FLt)                                                                                         \
-    X(SLt) X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq)     \
-        X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot)     \
-            X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet)           \
-                X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat)     \
-                    X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch)       \
-                        X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem)      \
-                            X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt)  \
-                                X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll)              \
-                                    X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget)          \
-                                        X(JumpTable)
+    X(SLt)                                                                                         \
+    X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne)      \
+        X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop)    \
+            X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop)     \
+                X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call)          \
+                    X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq)     \
+                        X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe)      \
+                            X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) \
+                                X(Text) X(TextEnd) X(Control) X(TargetAll) X(TargetClear)          \
+                                    X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -253,6 +253,17 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         ip += (length);                                                                            \
         DISPATCH();                                                                                \
     } while (0)
+// Continues at taken_ip or else at other_ip, as a branch (not a select) so that
+// the next dispatch does not wait for the condition.
+#define BRANCH(condition, taken_ip, other_ip)                                                      \
+    do {                                                                                           \
+        if (condition) {                                                                           \
+            ip = (taken_ip);                                                                       \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        ip = (other_ip);                                                                           \
+        DISPATCH();                                                                                \
+    } while (0)
 #define NEED(n)                                                                                    \
     if (sp < floor_p + (n)) {                                                                      \
         SYNC_OUT(ip);                                                                              \
@@ -354,8 +365,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                         int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);        \
                         if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {               \
                             FUSED(3);                                                              \
-                            ip = (holds != 0) == (jump == kJt) ? code + to : jump_at + 6;          \
-                            DISPATCH();                                                            \
+                            BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);         \
                         }                                                                          \
                     }                                                                              \
                 }                                                                                  \
@@ -389,8 +399,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                     if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {                   \
                         FUSED(2);                                                                  \
                         --sp;                                                                      \
-                        ip = (holds != 0) == (jump == kJt) ? code + to : jump_at + 6;              \
-                        DISPATCH();                                                                \
+                        BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);             \
                     }                                                                              \
                 }                                                                                  \
             }                                                                                      \
@@ -505,8 +514,7 @@ L_Invalid : {
                             --remaining;                                                           \
                         }                                                                          \
                         sp -= 2;                                                                   \
-                        ip = (result != 0) == (following == kJt) ? code + to : ip + 8;             \
-                        DISPATCH();                                                                \
+                        BRANCH((result != 0) == (following == kJt), code + to, ip + 8);            \
                     }                                                                              \
                 }                                                                                  \
             }                                                                                      \
@@ -968,6 +976,7 @@ finished:
 #undef SYNC_OUT
 #undef DISPATCH
 #undef NEXT
+#undef BRANCH
 #undef NEED
 #undef ROOM
 #undef SLOW
