@@ -39,15 +39,16 @@ namespace {
     X(Lt)                                                                                          \
     X(FLt)                                                                                         \
     X(SLt)                                                                                         \
-    X(Ge) X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne)      \
-        X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop)    \
-            X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop)     \
-                X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call)          \
-                    X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq)     \
-                        X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe)      \
-                            X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) \
-                                X(Text) X(TextEnd) X(Control) X(TargetAll) X(TargetClear)          \
-                                    X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
+    X(Ge)                                                                                          \
+    X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe)     \
+        X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2)   \
+            X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)   \
+                X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)        \
+                    X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)       \
+                        X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)      \
+                            X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text)   \
+                                X(TextEnd) X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)    \
+                                    X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -376,7 +377,10 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                     target->i = following == kSetIPop     ? produced                               \
                                 : following == kAddSetPop ? wrap_add(target->i, produced)          \
                                                           : wrap_sub(target->i, produced);         \
-                    target->hash = load_u32le(after + 4);                                          \
+                    /* a store only when the name changes: the loop's stores stay few */           \
+                    if (uint32_t name = load_u32le(after + 4); target->hash != name) {             \
+                        target->hash = name;                                                       \
+                    }                                                                              \
                     FUSED(1);                                                                      \
                     ip = after + 10;                                                               \
                     DISPATCH();                                                                    \
@@ -928,7 +932,9 @@ L_Control:
             v != sp - 1) {                                                                         \
             int32_t t = sp[-1].i;                                                                  \
             v->i = (update);                                                                       \
-            v->hash = load_u32le(ip + 4);                                                          \
+            if (uint32_t name = load_u32le(ip + 4); v->hash != name) {                             \
+                v->hash = name;                                                                    \
+            }                                                                                      \
             if (keep_result) {                                                                     \
                 sp[-1] = int_value(v->i);                                                          \
             } else {                                                                               \
