@@ -40,9 +40,10 @@ namespace {
     X(FLt)                                                                                         \
     X(SLt)                                                                                         \
     X(Ge)                                                                                          \
-    X(FGe) X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe)     \
-        X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2)   \
-            X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)   \
+    X(FGe)                                                                                         \
+    X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe)     \
+        X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3)  \
+            X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)           \
                 X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)        \
                     X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)       \
                         X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)      \
@@ -244,7 +245,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         if (kCounted && remaining-- == 0) {                                                        \
             goto out_of_budget;                                                                    \
         }                                                                                          \
-        if (ip >= fast_end) {                                                                      \
+        if (ip >= fast_end) [[unlikely]] {                                                         \
             goto decode_near_end;                                                                  \
         }                                                                                          \
         goto* kLabels[static_cast<size_t>(kHandlerTable[load_u16le(ip)])];                         \
@@ -266,14 +267,14 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         DISPATCH();                                                                                \
     } while (0)
 #define NEED(n)                                                                                    \
-    if (sp < floor_p + (n)) {                                                                      \
+    if (sp < floor_p + (n)) [[unlikely]] {                                                         \
         SYNC_OUT(ip);                                                                              \
         st.fault("the stack holds fewer values than the instruction takes");                       \
         goto reload_frame;                                                                         \
     }
 // Room for one more entry above the top; growing moves the stack.
 #define ROOM()                                                                                     \
-    if (sp >= room_end) {                                                                          \
+    if (sp >= room_end) [[unlikely]] {                                                             \
         uint32_t grow_top = TOP();                                                                 \
         auto grow_floor = static_cast<uint32_t>(floor_p - S);                                      \
         st.top = grow_top;                                                                         \
@@ -301,7 +302,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
 #define JUMP(rel, next_ip)                                                                         \
     {                                                                                              \
         int64_t to = int64_t{PC_OF(next_ip)} + (rel);                                              \
-        if (to < 0 || to > size) {                                                                 \
+        if (to < 0 || to > size) [[unlikely]] {                                                    \
             SYNC_OUT(next_ip);                                                                     \
             st.fault("a jump leads outside the code");                                             \
             goto reload_frame;                                                                     \
@@ -756,9 +757,9 @@ L_Load : {
     // Integer and string locals and hinted integer globals without a unary
     // operator take the direct path.
     uint16_t flags = load_u16le(ip + 2);
-    if ((flags & ~7u) == kLocalIntFlags) {
+    if ((flags & ~7u) == kLocalIntFlags) [[likely]] {
         int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
-        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::Int) {
+        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::Int) [[likely]] {
             Value& place = S[slot];
             uint32_t mode = flags & 7u;
             if (mode == 0) {
