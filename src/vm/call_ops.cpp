@@ -15,7 +15,8 @@ ValueKind type_of(uint8_t byte) {
 // The arguments' place after a call: the result (or nothing) at base.
 void finish_call_stack(InterpState& st, uint32_t base, bool keep_result) {
     st.reserve(1);
-    st.top = collapse_call_values(st.stack(), st.top, base, keep_result);
+    Value* s = st.stack();
+    st.top = static_cast<uint32_t>(collapse_call_values(s + base, s + st.top, keep_result) - s);
 }
 
 } // namespace

@@ -10,26 +10,29 @@ namespace tovrel {
 
 // Leaves the values of a finished call at base: its top value as the result when
 // the caller keeps one (0 when there is none), nothing otherwise. The stack has
-// room for one more entry above top. Returns the new top.
-inline uint32_t collapse_call_values(Value* s, uint32_t top, uint32_t base, bool keep_result) {
-    if (!keep_result) {
-        for (uint32_t k = base; k < top; ++k) {
-            release(s[k]);
+// room for one more entry above top. Returns the new top; numbers left above it
+// need no release.
+inline Value* collapse_call_values(Value* base, Value* top, bool keep_result) {
+    Value* last = keep_result && top != base ? top - 1 : top;
+    for (Value* p = base; p < last; ++p) {
+        if (is_record_kind(p->kind)) {
+            release(*p);
         }
+    }
+    if (!keep_result) {
         return base;
     }
     if (top == base) {
-        s[base] = int_value(0);
+        *base = int_value(0);
         return base + 1;
     }
-    for (uint32_t k = base; k + 1 < top; ++k) {
-        release(s[k]);
-    }
-    Value result = s[top - 1];
+    Value result = *last;
     result.hash = 0;
     result.storage = StorageClass::Local;
-    s[top - 1] = Value();
-    s[base] = result;
+    if (is_record_kind(result.kind)) {
+        *last = Value();
+    }
+    *base = result;
     return base + 1;
 }
 

@@ -6,30 +6,140 @@
 #include "vm/opcodes.h"
 #include "vm/script_arithmetic.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace tovrel {
 namespace {
 
+// The dispatch loop's handlers: one per opcode, except that the assignments and
+// element instructions without a fast path share one each.
+#define TOVREL_HANDLERS(X)                                                                         \
+    X(Invalid)                                                                                     \
+    X(Assign)                                                                                      \
+    X(Element)                                                                                     \
+    X(Mul)                                                                                         \
+    X(FMul)                                                                                        \
+    X(Div)                                                                                         \
+    X(FDiv)                                                                                        \
+    X(Mod)                                                                                         \
+    X(Add)                                                                                         \
+    X(FAdd)                                                                                        \
+    X(SAdd)                                                                                        \
+    X(Sub)                                                                                         \
+    X(FSub)                                                                                        \
+    X(Shr)                                                                                         \
+    X(Shl)                                                                                         \
+    X(Le)                                                                                          \
+    X(FLe)                                                                                         \
+    X(SLe)                                                                                         \
+    X(Lt)                                                                                          \
+    X(FLt)                                                                                         \
+    X(SLt)                                                                                         \
+    X(Ge)                                                                                          \
+    X(FGe)                                                                                         \
+    X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe)     \
+        X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3)  \
+            X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)           \
+                X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)        \
+                    X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)       \
+                        X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)      \
+                            X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text)   \
+                                X(TextEnd) X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)    \
+                                    X(Skip) X(CleanupTarget) X(JumpTable)
+
+enum class Handler : uint8_t {
+#define TOVREL_ENUMERATOR(name) name,
+    TOVREL_HANDLERS(TOVREL_ENUMERATOR)
+#undef TOVREL_ENUMERATOR
+};
+
+constexpr std::string_view kHandlerNames[] = {
+#define TOVREL_NAME(name) #name,
+    TOVREL_HANDLERS(TOVREL_NAME)
+#undef TOVREL_NAME
+};
+
+// The handler of the same name; the two shared ones by their opcode ranges.
+constexpr Handler handler_of(std::string_view name, uint16_t code) {
+    for (size_t i = 0; i < std::size(kHandlerNames); ++i) {
+        if (kHandlerNames[i] == name) {
+            return static_cast<Handler>(i);
+        }
+    }
+    if (code >= 0x1B0 && code <= 0x260) {
+        return Handler::Assign;
+    }
+    if (code >= 0x270 && code <= 0x320) {
+        return Handler::Element;
+    }
+    return Handler::Invalid;
+}
+
+constexpr Handler kHandlerOf[] = {
+#define OP(code, name, mnemonic, layout) handler_of(#name, code),
+#include "vm/opcodes.def"
+#undef OP
+};
+static_assert(std::size(kHandlerOf) == std::size(kOpcodes));
+
+constexpr bool every_opcode_handled() {
+    for (Handler h : kHandlerOf) {
+        if (h == Handler::Invalid) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_opcode_handled(), "an opcode without a handler in the dispatch loop");
+
 constexpr size_t kOpcodeSpan = 0x851;
 
-// Per opcode: its dense index for the dispatch switch and its fixed operand
-// bytes; codes outside the set have the index Count.
+// Per opcode: its handler and its fixed operand bytes; codes outside the set
+// have the handler Invalid.
 struct Decoded {
-    OpIndex index = OpIndex::Count;
+    Handler handler = Handler::Invalid;
     uint8_t operand_bytes = 0;
 };
 
 constexpr std::array<Decoded, kOpcodeSpan> make_decode_table() {
     std::array<Decoded, kOpcodeSpan> table{};
     for (size_t i = 0; i < std::size(kOpcodes); ++i) {
-        table[kOpcodes[i].code] = {static_cast<OpIndex>(i),
+        table[kOpcodes[i].code] = {kHandlerOf[i],
                                    static_cast<uint8_t>(fixed_operand_size(kOpcodes[i].layout))};
     }
     return table;
 }
 constexpr auto kDecode = make_decode_table();
+
+// Every 16-bit code's handler, so that dispatch needs no range check.
+constexpr std::array<Handler, 0x10000> make_handler_table() {
+    std::array<Handler, 0x10000> table{};
+    for (size_t i = 0; i < std::size(kOpcodes); ++i) {
+        table[kOpcodes[i].code] = kHandlerOf[i];
+    }
+    return table;
+}
+constexpr auto kHandlerTable = make_handler_table();
+
+// The longest instruction with fixed operands: below the code size minus this,
+// an instruction's opcode and fixed operands need no bounds check of their own.
+constexpr uint32_t longest_fixed_instruction() {
+    size_t longest = 0;
+    for (const OpcodeInfo& info : kOpcodes) {
+        longest = std::max(longest, 2 + fixed_operand_size(info.layout));
+    }
+    return static_cast<uint32_t>(longest);
+}
+constexpr uint32_t kLongestFixed = longest_fixed_instruction();
+
+// Instructions starting below this offset lie inside the code with their fixed operands.
+inline uint32_t fast_limit_of(uint32_t size) {
+    return size >= kLongestFixed ? size - kLongestFixed + 1 : 0;
+}
 
 // Replaces a stack entry by a plain integer temporary.
 inline void set_int(Value& v, int32_t i) {
@@ -42,22 +152,6 @@ inline void set_int(Value& v, int32_t i) {
     v.i = i;
 }
 
-constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
-constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
-
-int32_t step_increment(int32_t v, IncMode mode) {
-    switch (mode) {
-    case IncMode::PreInc:
-    case IncMode::PostInc:
-        return wrap_add(v, 1);
-    case IncMode::PreDec:
-    case IncMode::PostDec:
-        return wrap_sub(v, 1);
-    default:
-        return v;
-    }
-}
-
 inline void set_float(Value& v, float f) {
     if (is_record_kind(v.kind)) {
         release(v);
@@ -68,542 +162,842 @@ inline void set_float(Value& v, float f) {
     v.f = f;
 }
 
+// Whether an integer comparison holds for a and b; -1 for any other code.
+// Each comparison keeps three bits: whether it holds for a < b, a == b, a > b.
+[[gnu::always_inline]] inline int int_comparison_holds(uint16_t code, int32_t a, int32_t b) {
+    constexpr uint32_t kLe = 0b011, kLt = 0b001, kGe = 0b110, kGt = 0b100, kEq = 0b010, kNe = 0b101;
+    constexpr uint32_t kHolds = kLe | kLt << 3 | kGe << 6 | kGt << 9 | kEq << 12 | kNe << 15;
+    uint32_t step = static_cast<uint32_t>(code) - static_cast<uint32_t>(Opcode::Le);
+    if (step > 40 || (step & 7) != 0) {
+        return -1;
+    }
+    uint32_t order = static_cast<uint32_t>((a > b) - (a < b) + 1);
+    return static_cast<int>((kHolds >> (step / 8 * 3 + order)) & 1);
+}
+static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
+              static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
+
+// A new frame copied from here is stored with vector moves rather than a
+// string instruction, which is slow to start for a frame's size.
+constexpr Frame kFreshFrame{};
+
+constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
+constexpr uint16_t kLocalStringFlags =
+    kLocalIntFlags | static_cast<uint16_t>(static_cast<uint16_t>(ValueKind::String) << 8);
+constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
+constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
+constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
+constexpr uint16_t kSub = static_cast<uint16_t>(Opcode::Sub);
+constexpr uint16_t kPushInt = static_cast<uint16_t>(Opcode::PushInt);
+constexpr uint16_t kParams = static_cast<uint16_t>(Opcode::Params);
+constexpr uint16_t kSetSPop = static_cast<uint16_t>(Opcode::SetSPop);
+constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
+constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
+constexpr uint16_t kSubSetPop = static_cast<uint16_t>(Opcode::SubSetPop);
+constexpr uint16_t kJf = static_cast<uint16_t>(Opcode::Jf);
+
 } // namespace
 
 namespace {
 
+// Threaded dispatch: each handler ends by jumping straight to the next one's label.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+
 // The turn itself; without a budget the instruction count is compiled out.
 template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t budget) {
+    static void* const kLabels[] = {
+#define TOVREL_LABEL(name) &&L_##name,
+        TOVREL_HANDLERS(TOVREL_LABEL)
+#undef TOVREL_LABEL
+    };
     ScriptThread* outer = vm.current;
     vm.current = &thread;
     InterpState st(vm, thread);
     uint64_t remaining = budget;
 
-    while (st.yield == Yield::None) {
-        if (thread.frames.empty() || thread.ended) {
-            st.yield = Yield::Yielded;
-            break;
-        }
-        st.load();
-        if (st.object == nullptr) {
-            op_return(st);
-            continue;
-        }
-        // The hot loop keeps the frame's state in locals and hands it to the
-        // out-of-line handlers through st.
-        uint8_t* code = st.code;
-        uint32_t size = st.size;
-        uint32_t pc = st.pc;
-        uint32_t top = st.top;
-        uint32_t floor = st.floor;
-        Value* S = thread.stack.data();
-        uint32_t local_base = st.frame().local_base;
-        auto stack_room = static_cast<uint32_t>(thread.stack.size() - 8);
+    // The running frame's state in locals, handed to the out-of-line handlers
+    // through st. ip is the instruction; below fast_end its opcode and fixed
+    // operands lie inside the code.
+    uint8_t* code = nullptr;
+    uint32_t size = 0;
+    uint8_t* fast_end = nullptr;
+    uint8_t* ip = nullptr;
+    Value* S = nullptr;
+    Value* sp = nullptr;      // first free entry
+    Value* floor_p = nullptr; // entries below belong to the caller
+    Value* room_end = nullptr;
+    uint32_t local_base = 0;
 
-#define SYNC_OUT(next_pc)                                                                          \
+#define PC_OF(p) static_cast<uint32_t>((p)-code)
+#define TOP() static_cast<uint32_t>(sp - S)
+#define SYNC_OUT(next_ip)                                                                          \
     do {                                                                                           \
-        st.pc = pc;                                                                                \
-        st.start = pc;                                                                             \
-        st.next = (next_pc);                                                                       \
-        st.top = top;                                                                              \
+        st.pc = PC_OF(ip);                                                                         \
+        st.start = st.pc;                                                                          \
+        st.next = PC_OF(next_ip);                                                                  \
+        st.top = TOP();                                                                            \
+        st.floor = static_cast<uint32_t>(floor_p - S);                                             \
         st.frames_changed = false;                                                                 \
     } while (0)
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        if (kCounted && remaining-- == 0) {                                                        \
+            goto out_of_budget;                                                                    \
+        }                                                                                          \
+        if (ip >= fast_end) [[unlikely]] {                                                         \
+            goto decode_near_end;                                                                  \
+        }                                                                                          \
+        goto* kLabels[static_cast<size_t>(kHandlerTable[load_u16le(ip)])];                         \
+    } while (0)
+#define NEXT(length)                                                                               \
+    do {                                                                                           \
+        ip += (length);                                                                            \
+        DISPATCH();                                                                                \
+    } while (0)
+// Continues at taken_ip or else at other_ip, as a branch (not a select) so that
+// the next dispatch does not wait for the condition.
+#define BRANCH(condition, taken_ip, other_ip)                                                      \
+    do {                                                                                           \
+        if (condition) {                                                                           \
+            ip = (taken_ip);                                                                       \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        ip = (other_ip);                                                                           \
+        DISPATCH();                                                                                \
+    } while (0)
 #define NEED(n)                                                                                    \
-    if (top - floor < (n)) {                                                                       \
-        SYNC_OUT(next);                                                                            \
+    if (sp < floor_p + (n)) [[unlikely]] {                                                         \
+        SYNC_OUT(ip);                                                                              \
         st.fault("the stack holds fewer values than the instruction takes");                       \
         goto reload_frame;                                                                         \
     }
+// Room for one more entry above the top; growing moves the stack.
+#define ROOM()                                                                                     \
+    if (sp >= room_end) [[unlikely]] {                                                             \
+        uint32_t grow_top = TOP();                                                                 \
+        auto grow_floor = static_cast<uint32_t>(floor_p - S);                                      \
+        st.top = grow_top;                                                                         \
+        st.reserve(0);                                                                             \
+        S = thread.stack.data();                                                                   \
+        sp = S + grow_top;                                                                         \
+        floor_p = S + grow_floor;                                                                  \
+        room_end = S + thread.stack.size() - 8;                                                    \
+    }
+// The out-of-line handlers take the opcode and operands and leave in st.pc
+// where the frame continues.
 #define SLOW(call)                                                                                 \
     {                                                                                              \
-        SYNC_OUT(next);                                                                            \
-        st.pc = next;                                                                              \
+        uint16_t op = load_u16le(ip);                                                              \
+        uint8_t* operand = ip + 2;                                                                 \
+        SYNC_OUT(operand + kDecode[op].operand_bytes);                                             \
+        st.pc = st.next;                                                                           \
         call;                                                                                      \
         if (!st.frames_changed) {                                                                  \
             st.store(st.pc);                                                                       \
         }                                                                                          \
         goto reload_frame;                                                                         \
     }
-#define JUMP(rel_operand)                                                                          \
+// Continues rel bytes after next_ip, or faults outside the code.
+#define JUMP(rel, next_ip)                                                                         \
     {                                                                                              \
-        int64_t to = int64_t{next} + load_i32le(rel_operand);                                      \
-        if (to < 0 || to > size) {                                                                 \
-            SYNC_OUT(next);                                                                        \
+        int64_t to = int64_t{PC_OF(next_ip)} + (rel);                                              \
+        if (to < 0 || to > size) [[unlikely]] {                                                    \
+            SYNC_OUT(next_ip);                                                                     \
             st.fault("a jump leads outside the code");                                             \
             goto reload_frame;                                                                     \
         }                                                                                          \
-        next = static_cast<uint32_t>(to);                                                          \
+        ip = code + to;                                                                            \
+        DISPATCH();                                                                                \
     }
 
-        for (;;) {
-            if (kCounted && --remaining == 0) {
-                SYNC_OUT(pc);
-                st.store(pc);
-                st.yield = Yield::Budget;
-                goto reload_frame;
-            }
-            if (uint64_t{pc} + 2 > size) {
-                SYNC_OUT(pc);
-                st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
-                goto reload_frame;
-            }
-            uint16_t op = load_u16le(code + pc);
-            Decoded decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
-            uint8_t fixed = decoded.operand_bytes;
-            if (decoded.index == OpIndex::Count) {
-                SYNC_OUT(pc + 2);
-                st.store(pc + 2);
-                report(vm, sjis_format("コード[%04X]は定義されていません", op));
-                pc += 2;
-                if (st.yield != Yield::None) {
-                    goto reload_frame;
-                }
-                continue;
-            }
-            if (uint64_t{pc} + 2 + fixed > size) {
-                SYNC_OUT(pc);
-                st.fault("a truncated instruction");
-                goto reload_frame;
-            }
-            uint8_t* operand = code + pc + 2;
-            uint32_t next = pc + 2 + fixed;
-            if (top >= stack_room) {
-                st.top = top;
-                st.reserve(0);
-                S = thread.stack.data();
-                stack_room = static_cast<uint32_t>(thread.stack.size() - 8);
-            }
+// The integer variable that an assignment at p names, when the direct path can
+// take it: an integer local inside the stack or a hinted integer global.
+#define INT_TARGET(p, v)                                                                           \
+    Value* v = nullptr;                                                                            \
+    {                                                                                              \
+        uint16_t target_flags = load_u16le((p) + 2);                                               \
+        if (target_flags == kLocalIntFlags) {                                                      \
+            int64_t target_slot = int64_t{local_base} + static_cast<int16_t>(load_u16le((p) + 8)); \
+            if (target_slot >= 0 && S + target_slot < sp) {                                        \
+                v = S + target_slot;                                                               \
+            }                                                                                      \
+        } else if (target_flags == kGlobalIntFlags) {                                              \
+            v = vm.globals.at_hint(load_u32le((p) + 4),                                            \
+                                   static_cast<int16_t>(load_u16le((p) + 8)));                     \
+        }                                                                                          \
+        if (v && v->kind != ValueKind::Int) {                                                      \
+            v = nullptr;                                                                           \
+        }                                                                                          \
+    }
+// The following n instructions may run inside this one; a budget counts them.
+#define CAN_FUSE(n) (!kCounted || remaining >= (n))
+#define FUSED(n)                                                                                   \
+    if (kCounted) {                                                                                \
+        remaining -= (n);                                                                          \
+    }
+// The instruction (length bytes) pushes the integer x. What directly follows
+// and only consumes it takes it at once: an integer addition, subtraction or
+// comparison with a conditional jump against the entry below, an assignment
+// to an integer variable, or a constant and such an operation. Otherwise, or
+// near the end of the code, x is pushed.
+#define PUSH_INT(x, length)                                                                        \
+    {                                                                                              \
+        int32_t produced = (x);                                                                    \
+        uint8_t* after = ip + (length);                                                            \
+        if (after < fast_end && CAN_FUSE(1)) {                                                     \
+            uint16_t following = load_u16le(after);                                                \
+            if (following == kPushInt) {                                                           \
+                uint8_t* op_at = after + 6;                                                        \
+                if (op_at < fast_end && CAN_FUSE(2)) {                                             \
+                    int32_t k = load_i32le(after + 2);                                             \
+                    uint16_t operation = load_u16le(op_at);                                        \
+                    if (operation == kAdd || operation == kSub) {                                  \
+                        ROOM();                                                                    \
+                        *sp++ = int_value(operation == kAdd ? wrap_add(produced, k)                \
+                                                            : wrap_sub(produced, k));              \
+                        FUSED(2);                                                                  \
+                        ip = op_at + 2;                                                            \
+                        DISPATCH();                                                                \
+                    }                                                                              \
+                    int holds = int_comparison_holds(operation, produced, k);                      \
+                    uint8_t* jump_at = op_at + 2;                                                  \
+                    if (holds >= 0 && jump_at < fast_end && CAN_FUSE(3)) {                         \
+                        uint16_t jump = load_u16le(jump_at);                                       \
+                        int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);        \
+                        if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {               \
+                            FUSED(3);                                                              \
+                            BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);         \
+                        }                                                                          \
+                    }                                                                              \
+                }                                                                                  \
+            } else if (following == kSetIPop || following == kAddSetPop ||                         \
+                       following == kSubSetPop) {                                                  \
+                INT_TARGET(after, target);                                                         \
+                if (target) {                                                                      \
+                    target->i = following == kSetIPop     ? produced                               \
+                                : following == kAddSetPop ? wrap_add(target->i, produced)          \
+                                                          : wrap_sub(target->i, produced);         \
+                    /* a store only when the name changes: the loop's stores stay few */           \
+                    if (uint32_t name = load_u32le(after + 4); target->hash != name) {             \
+                        target->hash = name;                                                       \
+                    }                                                                              \
+                    FUSED(1);                                                                      \
+                    ip = after + 10;                                                               \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (following == kAdd || following == kSub) {                                   \
+                if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                               \
+                    int32_t a = sp[-1].i;                                                          \
+                    sp[-1] = int_value(following == kAdd ? wrap_add(a, produced)                   \
+                                                         : wrap_sub(a, produced));                 \
+                    FUSED(1);                                                                      \
+                    ip = after + 2;                                                                \
+                    DISPATCH();                                                                    \
+                }                                                                                  \
+            } else if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                            \
+                int holds = int_comparison_holds(following, sp[-1].i, produced);                   \
+                uint8_t* jump_at = after + 2;                                                      \
+                if (holds >= 0 && jump_at < fast_end && CAN_FUSE(2)) {                             \
+                    uint16_t jump = load_u16le(jump_at);                                           \
+                    int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);            \
+                    if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {                   \
+                        FUSED(2);                                                                  \
+                        --sp;                                                                      \
+                        BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);             \
+                    }                                                                              \
+                }                                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        ROOM();                                                                                    \
+        *sp++ = int_value(produced);                                                               \
+        NEXT(length);                                                                              \
+    }
 
-            switch (decoded.index) {
-            case OpIndex::Mul:
-                NEED(2);
-                set_int(S[top - 2], wrap_mul(int_operand(S[top - 2]), int_operand(S[top - 1])));
-                release(S[--top]);
-                break;
-            case OpIndex::FMul:
-                NEED(2);
-                set_float(S[top - 2], float_operand(S[top - 2]) * float_operand(S[top - 1]));
-                release(S[--top]);
-                break;
-            case OpIndex::Div:
-                NEED(2);
-                set_int(S[top - 2],
-                        script_int_div(int_operand(S[top - 2]), int_operand(S[top - 1])));
-                release(S[--top]);
-                break;
-            case OpIndex::FDiv: {
-                NEED(2);
-                float d = float_operand(S[top - 1]);
-                set_float(S[top - 2], float_operand(S[top - 2]) / (d == 0.0f ? 0.00001f : d));
-                release(S[--top]);
-                break;
-            }
-            case OpIndex::Mod:
-                NEED(2);
-                set_int(S[top - 2],
-                        script_int_mod(int_operand(S[top - 2]), int_operand(S[top - 1])));
-                release(S[--top]);
-                break;
-            case OpIndex::Add:
-                NEED(2);
-                if (S[top - 2].kind == ValueKind::Int && S[top - 1].kind == ValueKind::Int) {
-                    S[top - 2].i = wrap_add(S[top - 2].i, S[top - 1].i);
-                    S[top - 2].hash = 0;
-                    S[top - 2].storage = StorageClass::Local;
-                    --top;
-                } else {
-                    set_int(S[top - 2], wrap_add(int_operand(S[top - 2]), int_operand(S[top - 1])));
-                    release(S[--top]);
-                }
-                break;
-            case OpIndex::FAdd:
-                NEED(2);
-                set_float(S[top - 2], float_operand(S[top - 2]) + float_operand(S[top - 1]));
-                release(S[--top]);
-                break;
-            case OpIndex::SAdd: {
-                NEED(2);
-                Value& u = S[top - 2];
-                Value& v = S[top - 1];
-                if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
-                    StringRecord* joined = concat_strings(u.s, v.s);
-                    release(u);
-                    u = string_value(joined);
-                } else {
-                    release(u);
-                    u = string_value(new_string(""));
-                }
-                release(S[--top]);
-                break;
-            }
-            case OpIndex::Sub:
-                NEED(2);
-                set_int(S[top - 2], wrap_sub(int_operand(S[top - 2]), int_operand(S[top - 1])));
-                release(S[--top]);
-                break;
-            case OpIndex::FSub:
-                NEED(2);
-                set_float(S[top - 2], float_operand(S[top - 2]) - float_operand(S[top - 1]));
-                release(S[--top]);
-                break;
-            case OpIndex::Shr:
-                NEED(2);
-                set_int(S[top - 2], int_operand(S[top - 2]) >> (int_operand(S[top - 1]) & 31));
-                release(S[--top]);
-                break;
-            case OpIndex::Shl:
-                NEED(2);
-                set_int(S[top - 2],
-                        static_cast<int32_t>(static_cast<uint32_t>(int_operand(S[top - 2]))
-                                             << (int_operand(S[top - 1]) & 31)));
-                release(S[--top]);
-                break;
+reload_frame:
+    if (st.yield != Yield::None) {
+        goto finished;
+    }
+    if (thread.frames.empty() || thread.ended) {
+        st.yield = Yield::Yielded;
+        goto finished;
+    }
+    st.load();
+    if (st.object == nullptr) {
+        op_return(st);
+        goto reload_frame;
+    }
+    if (st.pc > st.size) {
+        // A position past the code (a function offset of a damaged file); the
+        // frame stays as it is when the budget has run out first.
+        if (kCounted && remaining == 0) {
+            st.yield = Yield::Budget;
+        } else {
+            st.frames_changed = false;
+            st.fault("a truncated instruction");
+        }
+        goto reload_frame;
+    }
+    code = st.code;
+    size = st.size;
+    fast_end = code + fast_limit_of(size);
+    ip = code + st.pc;
+    S = thread.stack.data();
+    sp = S + st.top;
+    floor_p = S + st.floor;
+    room_end = S + thread.stack.size() - 8;
+    local_base = st.frame().local_base;
+    DISPATCH();
 
-#define INT_COMPARE(name, expr, yes)                                                               \
-    case OpIndex::name: {                                                                          \
+out_of_budget:
+    SYNC_OUT(ip);
+    st.store(PC_OF(ip));
+    st.yield = Yield::Budget;
+    goto reload_frame;
+
+decode_near_end : {
+    // The last bytes of the code: each read is checked on its own.
+    uint32_t pc = PC_OF(ip);
+    if (uint64_t{pc} + 2 > size) {
+        SYNC_OUT(ip);
+        st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
+        goto reload_frame;
+    }
+    uint16_t op = load_u16le(ip);
+    Decoded decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
+    if (uint64_t{pc} + 2 + decoded.operand_bytes > size) {
+        SYNC_OUT(ip);
+        st.fault("a truncated instruction");
+        goto reload_frame;
+    }
+    goto* kLabels[static_cast<size_t>(decoded.handler)];
+}
+
+L_Invalid : {
+    uint16_t op = load_u16le(ip);
+    SYNC_OUT(ip + 2);
+    st.store(PC_OF(ip + 2));
+    report(vm, sjis_format("コード[%04X]は定義されていません", op));
+    NEXT(2);
+}
+
+#define INT_BINARY(name, expr)                                                                     \
+    L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        int32_t a = int_operand(S[top - 2]);                                                       \
-        int32_t b = int_operand(S[top - 1]);                                                       \
-        set_int(S[top - 2], (expr) ? (yes) : 0);                                                   \
-        release(S[--top]);                                                                         \
-        break;                                                                                     \
+        Value& u = sp[-2];                                                                         \
+        Value& v = sp[-1];                                                                         \
+        if ((static_cast<uint16_t>(u.kind) | static_cast<uint16_t>(v.kind)) == 0) {                \
+            int32_t a = u.i;                                                                       \
+            int32_t b = v.i;                                                                       \
+            u = int_value(expr);                                                                   \
+            --sp;                                                                                  \
+            NEXT(2);                                                                               \
+        }                                                                                          \
+        int32_t a = int_operand(u);                                                                \
+        int32_t b = int_operand(v);                                                                \
+        set_int(u, expr);                                                                          \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
+    }
+// An integer comparison directly followed by a conditional jump takes the jump
+// at once when the jump is inside the code; a budget counts both.
+#define INT_COMPARE(name, expr)                                                                    \
+    L_##name : {                                                                                   \
+        NEED(2);                                                                                   \
+        Value& u = sp[-2];                                                                         \
+        Value& v = sp[-1];                                                                         \
+        if ((static_cast<uint16_t>(u.kind) | static_cast<uint16_t>(v.kind)) == 0) {                \
+            int32_t a = u.i;                                                                       \
+            int32_t b = v.i;                                                                       \
+            int32_t result = (expr);                                                               \
+            if ((!kCounted || remaining > 0) && ip + 2 < fast_end) {                               \
+                uint16_t following = load_u16le(ip + 2);                                           \
+                if (following == kJt || following == kJf) {                                        \
+                    int64_t to = int64_t{PC_OF(ip + 8)} + load_i32le(ip + 4);                      \
+                    if (to >= 0 && to <= size) {                                                   \
+                        if (kCounted) {                                                            \
+                            --remaining;                                                           \
+                        }                                                                          \
+                        sp -= 2;                                                                   \
+                        BRANCH((result != 0) == (following == kJt), code + to, ip + 8);            \
+                    }                                                                              \
+                }                                                                                  \
+            }                                                                                      \
+            u = int_value(result);                                                                 \
+            --sp;                                                                                  \
+            NEXT(2);                                                                               \
+        }                                                                                          \
+        int32_t a = int_operand(u);                                                                \
+        int32_t b = int_operand(v);                                                                \
+        set_int(u, expr);                                                                          \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
+    }
+#define FLOAT_BINARY(name, expr)                                                                   \
+    L_##name : {                                                                                   \
+        NEED(2);                                                                                   \
+        float a = float_operand(sp[-2]);                                                           \
+        float b = float_operand(sp[-1]);                                                           \
+        set_float(sp[-2], expr);                                                                   \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define FLOAT_COMPARE(name, expr, yes)                                                             \
-    case OpIndex::name: {                                                                          \
+    L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        float a = float_operand(S[top - 2]);                                                       \
-        float b = float_operand(S[top - 1]);                                                       \
-        set_int(S[top - 2], (expr) ? (yes) : 0);                                                   \
-        release(S[--top]);                                                                         \
-        break;                                                                                     \
+        float a = float_operand(sp[-2]);                                                           \
+        float b = float_operand(sp[-1]);                                                           \
+        set_int(sp[-2], (expr) ? (yes) : 0);                                                       \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define STRING_COMPARE(name, test)                                                                 \
-    case OpIndex::name: {                                                                          \
+    L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        int c = S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String       \
-                    ? compare_strings(S[top - 2].s, S[top - 1].s)                                  \
-                    : 1;                                                                           \
-        bool same_kind =                                                                           \
-            S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;          \
-        set_int(S[top - 2], same_kind && (c test 0) ? 1 : 0);                                      \
-        release(S[--top]);                                                                         \
-        break;                                                                                     \
+        bool strings = sp[-2].kind == ValueKind::String && sp[-1].kind == ValueKind::String;       \
+        bool holds = strings && (compare_strings(sp[-2].s, sp[-1].s) test 0);                      \
+        set_int(sp[-2], holds ? 1 : 0);                                                            \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
 #define ARRAY_COMPARE(name, want_same)                                                             \
-    case OpIndex::name: {                                                                          \
+    L_##name : {                                                                                   \
         NEED(2);                                                                                   \
-        bool same = is_array_kind(S[top - 2].kind) && S[top - 2].kind == S[top - 1].kind &&        \
-                    S[top - 2].a == S[top - 1].a;                                                  \
-        set_int(S[top - 2], same == (want_same) ? 1 : 0);                                          \
-        release(S[--top]);                                                                         \
-        break;                                                                                     \
+        bool same =                                                                                \
+            is_array_kind(sp[-2].kind) && sp[-2].kind == sp[-1].kind && sp[-2].a == sp[-1].a;      \
+        set_int(sp[-2], same == (want_same) ? 1 : 0);                                              \
+        release(*--sp);                                                                            \
+        NEXT(2);                                                                                   \
     }
-                INT_COMPARE(Le, a <= b, 1)
-                FLOAT_COMPARE(FLe, a <= b, 1)
-                STRING_COMPARE(SLe, <=)
-                INT_COMPARE(Lt, a < b, 1)
-                FLOAT_COMPARE(FLt, a < b, -1)
-                STRING_COMPARE(SLt, <)
-                INT_COMPARE(Ge, a >= b, -1)
-                FLOAT_COMPARE(FGe, a >= b, -1)
-                STRING_COMPARE(SGe, >=)
-                INT_COMPARE(Gt, a > b, 1)
-                FLOAT_COMPARE(FGt, a > b, 1)
-                STRING_COMPARE(SGt, >)
-                INT_COMPARE(Eq, a == b, 1)
-                FLOAT_COMPARE(FEq, a == b, 1)
-                STRING_COMPARE(SEq, ==)
-                ARRAY_COMPARE(IaEq, true)
-                ARRAY_COMPARE(FaEq, true)
-                ARRAY_COMPARE(SaEq, true)
-                INT_COMPARE(Ne, a != b, 1)
-                FLOAT_COMPARE(FNe, a != b, 1)
-            case OpIndex::SNe: {
-                NEED(2);
-                bool strings =
-                    S[top - 2].kind == ValueKind::String && S[top - 1].kind == ValueKind::String;
-                bool equal = strings && compare_strings(S[top - 2].s, S[top - 1].s) == 0;
-                set_int(S[top - 2], equal ? 0 : 1);
-                release(S[--top]);
-                break;
-            }
-                ARRAY_COMPARE(IaNe, false)
-                ARRAY_COMPARE(FaNe, false)
-                ARRAY_COMPARE(SaNe, false)
-                INT_COMPARE(Xor, true, a ^ b)
-                INT_COMPARE(LAnd, a != 0 && b != 0, 1)
-                INT_COMPARE(LOr, a != 0 || b != 0, 1)
-                INT_COMPARE(And, true, a & b)
-                INT_COMPARE(Or, true, a | b)
+
+    INT_BINARY(Mul, wrap_mul(a, b))
+    FLOAT_BINARY(FMul, a * b)
+    INT_BINARY(Div, script_int_div(a, b))
+    FLOAT_BINARY(FDiv, a / (b == 0.0f ? 0.00001f : b))
+    INT_BINARY(Mod, script_int_mod(a, b))
+    INT_BINARY(Add, wrap_add(a, b))
+    FLOAT_BINARY(FAdd, a + b)
+    INT_BINARY(Sub, wrap_sub(a, b))
+    FLOAT_BINARY(FSub, a - b)
+    INT_BINARY(Shr, a >> (b & 31))
+    INT_BINARY(Shl, static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)))
+    INT_COMPARE(Le, a <= b ? 1 : 0)
+    FLOAT_COMPARE(FLe, a <= b, 1)
+    STRING_COMPARE(SLe, <=)
+    INT_COMPARE(Lt, a < b ? 1 : 0)
+    FLOAT_COMPARE(FLt, a < b, -1)
+    STRING_COMPARE(SLt, <)
+    INT_COMPARE(Ge, a >= b ? -1 : 0)
+    FLOAT_COMPARE(FGe, a >= b, -1)
+    STRING_COMPARE(SGe, >=)
+    INT_COMPARE(Gt, a > b ? 1 : 0)
+    FLOAT_COMPARE(FGt, a > b, 1)
+    STRING_COMPARE(SGt, >)
+    INT_COMPARE(Eq, a == b ? 1 : 0)
+    FLOAT_COMPARE(FEq, a == b, 1)
+    STRING_COMPARE(SEq, ==)
+    ARRAY_COMPARE(IaEq, true)
+    ARRAY_COMPARE(FaEq, true)
+    ARRAY_COMPARE(SaEq, true)
+    INT_COMPARE(Ne, a != b ? 1 : 0)
+    FLOAT_COMPARE(FNe, a != b, 1)
+    ARRAY_COMPARE(IaNe, false)
+    ARRAY_COMPARE(FaNe, false)
+    ARRAY_COMPARE(SaNe, false)
+    INT_BINARY(Xor, a ^ b)
+    INT_BINARY(LAnd, a != 0 && b != 0 ? 1 : 0)
+    INT_BINARY(LOr, a != 0 || b != 0 ? 1 : 0)
+    INT_BINARY(And, a & b)
+    INT_BINARY(Or, a | b)
+#undef INT_BINARY
 #undef INT_COMPARE
+#undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef STRING_COMPARE
 #undef ARRAY_COMPARE
 
-            case OpIndex::LNot:
-                NEED(1);
-                set_int(S[top - 1], int_operand(S[top - 1]) == 0 ? 1 : 0);
-                break;
-            case OpIndex::Nop:
-            case OpIndex::Nop2:
-            case OpIndex::Nop3:
-                break;
-            case OpIndex::Not:
-                NEED(1);
-                set_int(S[top - 1], ~int_operand(S[top - 1]));
-                break;
-            case OpIndex::Neg:
-                NEED(1);
-                set_int(S[top - 1], wrap_sub(0, int_operand(S[top - 1])));
-                break;
-            case OpIndex::FNeg:
-                NEED(1);
-                set_float(S[top - 1], -float_operand(S[top - 1]));
-                break;
-
-            case OpIndex::PushInt:
-                S[top] = int_value(load_i32le(operand));
-                ++top;
-                break;
-            case OpIndex::PushFloat: {
-                Value v;
-                v.kind = ValueKind::Float;
-                v.i = load_i32le(operand);
-                S[top++] = v;
-                break;
+L_SAdd : {
+    NEED(2);
+    Value& u = sp[-2];
+    Value& v = sp[-1];
+    if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
+        // Stored at once into a local that alone holds a string long enough,
+        // the result is written over that string (as a std::string keeps its
+        // room).
+        if (ip + 2 < fast_end && load_u16le(ip + 2) == kSetSPop && CAN_FUSE(1) &&
+            ((load_u16le(ip + 4) >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local)) {
+            int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 10));
+            int64_t left = u.s->length - 1;
+            int64_t right = v.s->length - 1;
+            if (slot >= 0 && S + slot < sp - 2 && S[slot].kind == ValueKind::String &&
+                S[slot].s->refs == 1 && S[slot].s->length >= left + right + 1) {
+                Value& place = S[slot];
+                StringRecord* kept = place.s;
+                std::memcpy(kept->bytes(), u.s->bytes(), static_cast<size_t>(left));
+                std::memcpy(kept->bytes() + left, v.s->bytes(), static_cast<size_t>(right) + 1);
+                kept->length = static_cast<int32_t>(left + right + 1);
+                place.hash = load_u32le(ip + 6);
+                place.storage = StorageClass::Local;
+                release(u);
+                release(v);
+                sp -= 2;
+                FUSED(1);
+                NEXT(12);
             }
-            case OpIndex::PushStr: {
-                uint16_t len = load_u16le(operand);
-                if (size - next < len) {
-                    SYNC_OUT(next);
-                    st.fault("a truncated string");
-                    goto reload_frame;
-                }
-                std::string_view bytes(reinterpret_cast<const char*>(operand + 2), len);
-                if (!bytes.empty() && bytes.back() == '\0') {
-                    bytes.remove_suffix(1);
-                }
-                S[top++] = string_value(new_string(bytes));
-                next += len;
-                break;
-            }
-            case OpIndex::Pop:
-                NEED(1);
-                release(S[--top]);
-                break;
-            case OpIndex::Jmp:
-                JUMP(operand);
-                break;
-            case OpIndex::Jt:
-            case OpIndex::Jf: {
-                NEED(1);
-                bool truth = is_true(S[top - 1]);
-                release(S[--top]);
-                if (truth == (op == static_cast<uint16_t>(Opcode::Jt))) {
-                    JUMP(operand);
-                }
-                break;
-            }
-            case OpIndex::ToInt:
-                NEED(1);
-                if (S[top - 1].kind == ValueKind::Float) {
-                    set_int(S[top - 1], truncate_to_int(S[top - 1].f));
-                } else if (S[top - 1].kind != ValueKind::Int) {
-                    set_int(S[top - 1], 0);
-                }
-                break;
-            case OpIndex::ToFloat:
-                NEED(1);
-                if (S[top - 1].kind != ValueKind::Float) {
-                    set_float(S[top - 1], float_operand(S[top - 1]));
-                }
-                break;
-
-            case OpIndex::Load: {
-                uint16_t flags = load_u16le(operand);
-                // Integer locals and hinted integer globals without a unary
-                // operator take the direct path.
-                if ((flags & ~7u) == kLocalIntFlags && (flags & 7u) <= 4) {
-                    int64_t slot =
-                        int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
-                    if (slot >= 0 && slot < top && S[slot].kind == ValueKind::Int) {
-                        int32_t& cell = S[slot].i;
-                        int32_t before = cell;
-                        cell = step_increment(cell, static_cast<IncMode>(flags & 7u));
-                        bool post = (flags & 7u) >= 3;
-                        S[top] = int_value(post ? before : cell);
-                        ++top;
-                        break;
-                    }
-                } else if (flags == kGlobalIntFlags) {
-                    Value* v = vm.globals.at_hint(load_u32le(operand + 2),
-                                                  static_cast<int16_t>(load_u16le(operand + 6)));
-                    if (v && v->kind == ValueKind::Int) {
-                        S[top] = int_value(v->i);
-                        ++top;
-                        break;
-                    }
-                }
-                SLOW(op_load(st, operand));
-            }
-            case OpIndex::LoadElem:
-                SLOW(op_load_element(st, operand));
-
-            case OpIndex::Call:
-            case OpIndex::CallVoid: {
-                // A call site that has resolved its function enters it here.
-                uint32_t hash = load_u32le(operand);
-                uint32_t cache = load_u32le(operand + 4);
-                auto argc = static_cast<int16_t>(load_u16le(operand + 8));
-                bool keep = decoded.index == OpIndex::Call;
-                if (cache != 0 && cache <= vm.resolved_calls.size() &&
-                    vm.resolved_calls[cache - 1].hash == hash && argc >= 0 &&
-                    top - floor >= static_cast<uint32_t>(argc) &&
-                    thread.frames.size() < kMaxFrames) {
-                    S[top++] = int_value(argc);
-                    Frame& caller = thread.frames.back();
-                    caller.result_mode = keep ? ResultMode::Keep : ResultMode::Drop;
-                    caller.pos.offset = next;
-                    caller.stack_top = top - (static_cast<uint32_t>(argc) + 1);
-                    int16_t line = caller.line;
-                    Frame& callee = thread.frames.emplace_back();
-                    callee.pos = vm.resolved_calls[cache - 1].pos;
-                    callee.line = line;
-                    callee.local_base = top;
-                    callee.stack_top = top;
-                    goto reload_frame;
-                }
-                SLOW(op_call(st, keep, operand));
-            }
-            case OpIndex::Ret: {
-                // A return to a caller that continues, with no cleanup pending, stays here.
-                size_t depth = thread.frames.size();
-                if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
-                    !thread.frames[depth - 2].pos.empty()) {
-                    Frame& caller = thread.frames[depth - 2];
-                    top = collapse_call_values(S, top, caller.stack_top,
-                                               caller.result_mode == ResultMode::Keep);
-                    thread.frames.pop_back();
-                    thread.frames.back().stack_top = top;
-                    goto reload_frame;
-                }
-                SLOW(op_return(st));
-            }
-            case OpIndex::Params: {
-                // The usual case stays here: enough arguments, each of its declared kind.
-                int16_t m = static_cast<int16_t>(load_u16le(operand));
-                if (m >= 0 && uint64_t{next} + static_cast<uint32_t>(m) <= size &&
-                    local_base >= 1 && local_base - 1 >= floor && local_base - 1 < top &&
-                    S[local_base - 1].kind == ValueKind::Int && S[local_base - 1].i >= m &&
-                    local_base - 1 - floor >= static_cast<uint32_t>(m)) {
-                    const uint8_t* types = operand + 2;
-                    bool match = true;
-                    for (int i = 1; i <= m && match; ++i) {
-                        match =
-                            types[i - 1] <= 5 &&
-                            static_cast<uint8_t>(
-                                S[local_base - 1 - static_cast<uint32_t>(i)].kind) == types[i - 1];
-                    }
-                    if (match) {
-                        next += static_cast<uint32_t>(m);
-                        break;
-                    }
-                }
-                SLOW(op_params(st, operand));
-            }
-            case OpIndex::Locals:
-                SLOW(op_locals(st, operand));
-            case OpIndex::Sys:
-            case OpIndex::SysVoid:
-                SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
-            case OpIndex::Switch:
-                SLOW(op_switch(st, operand));
-            case OpIndex::CaseEq:
-            case OpIndex::CaseGt:
-            case OpIndex::CaseLt:
-            case OpIndex::CaseLe:
-            case OpIndex::CaseGe:
-                SLOW(op_case(st, op, operand));
-            case OpIndex::JumpTable:
-                SLOW(op_jump_table(st, operand));
-            case OpIndex::Line:
-                SLOW(op_line(st, operand));
-            case OpIndex::TargetA:
-            case OpIndex::TargetB:
-            case OpIndex::TargetC:
-            case OpIndex::TargetAll:
-            case OpIndex::TargetClear:
-            case OpIndex::SkipTarget:
-            case OpIndex::CleanupTarget:
-                SLOW(op_event_target(st, op, operand));
-            case OpIndex::Skip:
-                SLOW(op_skip(st));
-            case OpIndex::Text:
-            case OpIndex::TextEnd:
-            case OpIndex::Control:
-                SLOW(op_text(st, op, operand));
-
-            case OpIndex::SetIPop:
-            case OpIndex::AddSet:
-            case OpIndex::AddSetPop:
-            case OpIndex::SubSet:
-            case OpIndex::SubSetPop: {
-                // Integer values into integer locals or hinted globals directly.
-                uint16_t flags = load_u16le(operand);
-                Value* v = nullptr;
-                if (flags == kLocalIntFlags) {
-                    int64_t slot =
-                        int64_t{local_base} + static_cast<int16_t>(load_u16le(operand + 6));
-                    if (slot >= 0 && slot < top) {
-                        v = &S[slot];
-                    }
-                } else if (flags == kGlobalIntFlags) {
-                    v = vm.globals.at_hint(load_u32le(operand + 2),
-                                           static_cast<int16_t>(load_u16le(operand + 6)));
-                }
-                if (v && v->kind == ValueKind::Int && top - floor >= 1 &&
-                    S[top - 1].kind == ValueKind::Int && v != &S[top - 1]) {
-                    int32_t t = S[top - 1].i;
-                    switch (decoded.index) {
-                    case OpIndex::SetIPop:
-                        v->i = t;
-                        break;
-                    case OpIndex::AddSet:
-                    case OpIndex::AddSetPop:
-                        v->i = wrap_add(v->i, t);
-                        break;
-                    default:
-                        v->i = wrap_sub(v->i, t);
-                        break;
-                    }
-                    v->hash = load_u32le(operand + 2);
-                    if (decoded.index == OpIndex::AddSet || decoded.index == OpIndex::SubSet) {
-                        S[top - 1].i = v->i;
-                    } else {
-                        --top;
-                    }
-                    break;
-                }
-                SLOW(op_assign(st, op, operand));
-            }
-
-            default:
-                if (op >= 0x1B0 && op <= 0x260) {
-                    SLOW(op_assign(st, op, operand));
-                }
-                SLOW(op_element(st, op, operand));
-            }
-            pc = next;
         }
-    reload_frame:;
+        StringRecord* joined = concat_strings(u.s, v.s);
+        release(u);
+        u = string_value(joined);
+    } else {
+        release(u);
+        u = string_value(new_string(""));
+    }
+    release(*--sp);
+    NEXT(2);
+}
+L_SNe : {
+    NEED(2);
+    bool strings = sp[-2].kind == ValueKind::String && sp[-1].kind == ValueKind::String;
+    bool equal = strings && compare_strings(sp[-2].s, sp[-1].s) == 0;
+    set_int(sp[-2], equal ? 0 : 1);
+    release(*--sp);
+    NEXT(2);
+}
+
+L_LNot:
+    NEED(1);
+    set_int(sp[-1], int_operand(sp[-1]) == 0 ? 1 : 0);
+    NEXT(2);
+L_Nop:
+L_Nop2:
+L_Nop3:
+    NEXT(2);
+L_Not:
+    NEED(1);
+    set_int(sp[-1], ~int_operand(sp[-1]));
+    NEXT(2);
+L_Neg:
+    NEED(1);
+    set_int(sp[-1], wrap_sub(0, int_operand(sp[-1])));
+    NEXT(2);
+L_FNeg:
+    NEED(1);
+    set_float(sp[-1], -float_operand(sp[-1]));
+    NEXT(2);
+
+L_PushInt:
+    PUSH_INT(load_i32le(ip + 2), 6);
+L_PushFloat : {
+    ROOM();
+    Value v;
+    v.kind = ValueKind::Float;
+    v.i = load_i32le(ip + 2);
+    *sp++ = v;
+    NEXT(6);
+}
+L_PushStr : {
+    uint16_t len = load_u16le(ip + 2);
+    if (size - PC_OF(ip + 4) < len) {
+        SYNC_OUT(ip + 4);
+        st.fault("a truncated string");
+        goto reload_frame;
+    }
+    ROOM();
+    std::string_view bytes(reinterpret_cast<const char*>(ip + 4), len);
+    if (!bytes.empty() && bytes.back() == '\0') {
+        bytes.remove_suffix(1);
+    }
+    *sp++ = string_value(new_string(bytes));
+    NEXT(4 + len);
+}
+L_Pop:
+    NEED(1);
+    release(*--sp);
+    NEXT(2);
+L_Jmp:
+    JUMP(load_i32le(ip + 2), ip + 6);
+
+#define CONDITIONAL_JUMP(name, when)                                                               \
+    L_##name : {                                                                                   \
+        NEED(1);                                                                                   \
+        Value& v = sp[-1];                                                                         \
+        bool truth = false;                                                                        \
+        if (v.kind == ValueKind::Int) {                                                            \
+            truth = v.i != 0;                                                                      \
+            --sp;                                                                                  \
+        } else {                                                                                   \
+            truth = is_true(v);                                                                    \
+            release(*--sp);                                                                        \
+        }                                                                                          \
+        if (truth == (when)) {                                                                     \
+            JUMP(load_i32le(ip + 2), ip + 6);                                                      \
+        }                                                                                          \
+        NEXT(6);                                                                                   \
+    }
+    CONDITIONAL_JUMP(Jt, true)
+    CONDITIONAL_JUMP(Jf, false)
+#undef CONDITIONAL_JUMP
+
+L_ToInt:
+    NEED(1);
+    if (sp[-1].kind == ValueKind::Float) {
+        set_int(sp[-1], truncate_to_int(sp[-1].f));
+    } else if (sp[-1].kind != ValueKind::Int) {
+        set_int(sp[-1], 0);
+    }
+    NEXT(2);
+L_ToFloat:
+    NEED(1);
+    if (sp[-1].kind != ValueKind::Float) {
+        set_float(sp[-1], float_operand(sp[-1]));
+    }
+    NEXT(2);
+
+L_Load : {
+    // Integer and string locals and hinted integer globals without a unary
+    // operator take the direct path.
+    uint16_t flags = load_u16le(ip + 2);
+    if ((flags & ~7u) == kLocalIntFlags) [[likely]] {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::Int) [[likely]] {
+            Value& place = S[slot];
+            uint32_t mode = flags & 7u;
+            if (mode == 0) {
+                PUSH_INT(place.i, 10);
+            }
+            if (mode <= 4) {
+                int32_t before = place.i;
+                bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||
+                          mode == static_cast<uint32_t>(IncMode::PostInc);
+                place.i = up ? wrap_add(before, 1) : wrap_sub(before, 1);
+                PUSH_INT(mode >= 3 ? before : place.i, 10);
+            }
+        }
+    } else if (flags == kLocalStringFlags) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::String) {
+            ROOM();
+            Value v = S[slot];
+            ++v.s->refs;
+            v.hash = 0;
+            v.storage = StorageClass::Local;
+            *sp++ = v;
+            NEXT(10);
+        }
+    } else if (flags == kGlobalIntFlags) {
+        Value* v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));
+        if (v && v->kind == ValueKind::Int) {
+            PUSH_INT(v->i, 10);
+        }
+    }
+    SLOW(op_load(st, operand));
+}
+L_LoadElem:
+    SLOW(op_load_element(st, operand));
+
+L_Call:
+L_CallVoid : {
+    // A call site that has resolved its function enters it here.
+    uint32_t hash = load_u32le(ip + 2);
+    uint32_t cache = load_u32le(ip + 6);
+    auto argc = static_cast<int16_t>(load_u16le(ip + 10));
+    bool keep = load_u16le(ip) == static_cast<uint16_t>(Opcode::Call);
+    if (cache != 0 && cache <= vm.resolved_calls.size() &&
+        vm.resolved_calls[cache - 1].hash == hash && argc >= 0 && sp - floor_p >= argc &&
+        thread.frames.size() < kMaxFrames) {
+        ROOM();
+        CodePos target = vm.resolved_calls[cache - 1].pos;
+        *sp++ = int_value(argc);
+        uint32_t top = TOP();
+        uint32_t caller_top = top - (static_cast<uint32_t>(argc) + 1);
+        Frame& caller = thread.frames.back();
+        caller.result_mode = keep ? ResultMode::Keep : ResultMode::Drop;
+        caller.pos.offset = PC_OF(ip + 12);
+        caller.stack_top = caller_top;
+        int16_t line = caller.line;
+        Frame& callee = thread.frames.emplace_back(kFreshFrame);
+        callee.pos = target;
+        callee.line = line;
+        callee.local_base = top;
+        callee.stack_top = top;
+        if (target.object != st.object || target.offset > size) {
+            goto reload_frame;
+        }
+        floor_p = S + caller_top;
+        local_base = top;
+        ip = code + target.offset;
+        // A parameter check that opens the function sees the count just pushed.
+        if (ip < fast_end && load_u16le(ip) == kParams && CAN_FUSE(1)) {
+            int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
+            if (m >= 0 && m <= argc && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size) {
+                const uint8_t* types = ip + 4;
+                bool match = true;
+                for (int i = 1; i <= m && match; ++i) {
+                    match =
+                        types[i - 1] <= 5 && static_cast<uint8_t>(sp[-1 - i].kind) == types[i - 1];
+                }
+                if (match) {
+                    FUSED(1);
+                    ip += 4 + m;
+                }
+            }
+        }
+        DISPATCH();
+    }
+    SLOW(op_call(st, keep, operand));
+}
+L_Ret : {
+    // A return to a caller that continues, with no cleanup pending, stays here.
+    size_t depth = thread.frames.size();
+    if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
+        !thread.frames[depth - 2].pos.empty()) {
+        Frame& caller = thread.frames[depth - 2];
+        sp = collapse_call_values(S + caller.stack_top, sp, caller.result_mode == ResultMode::Keep);
+        thread.frames.pop_back();
+        caller.stack_top = TOP();
+        if (caller.pos.object != st.object || caller.pos.offset > size) {
+            goto reload_frame;
+        }
+        floor_p = S + (depth > 2 ? thread.frames[depth - 3].stack_top : 0);
+        local_base = caller.local_base;
+        ip = code + caller.pos.offset;
+        DISPATCH();
+    }
+    SLOW(op_return(st));
+}
+L_Params : {
+    // The usual case stays here: enough arguments, each of its declared kind.
+    int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
+    if (m >= 0 && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size && local_base >= 1 &&
+        S + local_base - 1 >= floor_p && S + local_base - 1 < sp) {
+        Value* count = S + local_base - 1;
+        if (count->kind == ValueKind::Int && count->i >= m && count - floor_p >= m) {
+            const uint8_t* types = ip + 4;
+            bool match = true;
+            for (int i = 1; i <= m && match; ++i) {
+                match = types[i - 1] <= 5 && static_cast<uint8_t>(count[-i].kind) == types[i - 1];
+            }
+            if (match) {
+                NEXT(4 + m);
+            }
+        }
+    }
+    SLOW(op_params(st, operand));
+}
+L_Locals:
+    SLOW(op_locals(st, operand));
+L_Sys:
+L_SysVoid:
+    SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
+L_Switch:
+    SLOW(op_switch(st, operand));
+L_CaseEq:
+L_CaseGt:
+L_CaseLt:
+L_CaseLe:
+L_CaseGe:
+    SLOW(op_case(st, op, operand));
+L_JumpTable:
+    SLOW(op_jump_table(st, operand));
+L_Line:
+    SLOW(op_line(st, operand));
+L_TargetA:
+L_TargetB:
+L_TargetC:
+L_TargetAll:
+L_TargetClear:
+L_SkipTarget:
+L_CleanupTarget:
+    SLOW(op_event_target(st, op, operand));
+L_Skip:
+    SLOW(op_skip(st));
+L_Text:
+L_TextEnd:
+L_Control:
+    SLOW(op_text(st, op, operand));
+
+// Integer values into integer locals or hinted globals directly.
+#define ASSIGN_INT(name, update, keep_result)                                                      \
+    L_##name : {                                                                                   \
+        uint16_t flags = load_u16le(ip + 2);                                                       \
+        Value* v = nullptr;                                                                        \
+        if (flags == kLocalIntFlags) {                                                             \
+            int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));         \
+            if (slot >= 0 && S + slot < sp) {                                                      \
+                v = S + slot;                                                                      \
+            }                                                                                      \
+        } else if (flags == kGlobalIntFlags) {                                                     \
+            v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));  \
+        }                                                                                          \
+        if (v && v->kind == ValueKind::Int && sp > floor_p && sp[-1].kind == ValueKind::Int &&     \
+            v != sp - 1) {                                                                         \
+            int32_t t = sp[-1].i;                                                                  \
+            v->i = (update);                                                                       \
+            if (uint32_t name = load_u32le(ip + 4); v->hash != name) {                             \
+                v->hash = name;                                                                    \
+            }                                                                                      \
+            if (keep_result) {                                                                     \
+                sp[-1] = int_value(v->i);                                                          \
+            } else {                                                                               \
+                --sp;                                                                              \
+            }                                                                                      \
+            NEXT(10);                                                                              \
+        }                                                                                          \
+        SLOW(op_assign(st, op, operand));                                                          \
+    }
+    ASSIGN_INT(SetIPop, t, false)
+    ASSIGN_INT(AddSet, wrap_add(v->i, t), true)
+    ASSIGN_INT(AddSetPop, wrap_add(v->i, t), false)
+    ASSIGN_INT(SubSet, wrap_sub(v->i, t), true)
+    ASSIGN_INT(SubSetPop, wrap_sub(v->i, t), false)
+#undef ASSIGN_INT
+
+L_SetSPop : {
+    // A string into a local: the variable takes over the stack entry's reference.
+    uint16_t flags = load_u16le(ip + 2);
+    if (((flags >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local) && sp > floor_p &&
+        sp[-1].kind == ValueKind::String) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
+        if (slot >= 0 && S + slot < sp - 1) {
+            Value old = S[slot];
+            Value v = sp[-1];
+            v.hash = load_u32le(ip + 4);
+            v.storage = StorageClass::Local;
+            S[slot] = v;
+            *--sp = Value();
+            release(old);
+            NEXT(10);
+        }
+    }
+    SLOW(op_assign(st, op, operand));
+}
+
+L_Assign:
+    SLOW(op_assign(st, op, operand));
+L_Element:
+    SLOW(op_element(st, op, operand));
+
+finished:
+#undef PC_OF
+#undef TOP
 #undef SYNC_OUT
+#undef DISPATCH
+#undef NEXT
+#undef BRANCH
 #undef NEED
+#undef ROOM
 #undef SLOW
 #undef JUMP
-    }
+#undef INT_TARGET
+#undef CAN_FUSE
+#undef FUSED
+#undef PUSH_INT
     vm.current = outer;
     return st.yield;
 }
+
+#pragma GCC diagnostic pop
+#undef TOVREL_HANDLERS
 
 } // namespace
 
