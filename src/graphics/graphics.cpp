@@ -1,5 +1,7 @@
 #include "graphics/graphics.h"
 
+#include "graphics/pictures.h"
+
 #include <thread>
 
 namespace tovrel {

@@ -6,6 +6,7 @@
 #include "graphics/row_kernels.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace tovrel {
 
 struct MessageBoxes;
 struct Graphics;
+struct Pictures;
 
 struct GraphicsHooks {
     // Every writer of a page reports the rectangle it changed.
@@ -48,6 +50,8 @@ struct Graphics {
     int processor_count;
     // State of the runtime library's pseudo-random generator (values 0..32767).
     uint32_t random_state = 1;
+    // Picture files, their cache and memos (attach_pictures).
+    std::unique_ptr<Pictures> pictures;
 };
 
 void invalidate_page(Graphics& g, int32_t page, const Rect& r);

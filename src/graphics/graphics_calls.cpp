@@ -8,6 +8,7 @@ void register_graphics_calls(SyscallTable& table) {
     register_copy_calls(table);
     register_alpha_table_calls(table);
     register_scaled_copy_calls(table);
+    register_picture_calls(table);
 }
 
 } // namespace tovrel

@@ -10,6 +10,7 @@ void register_fill_calls(SyscallTable& table);
 void register_copy_calls(SyscallTable& table);
 void register_alpha_table_calls(SyscallTable& table);
 void register_scaled_copy_calls(SyscallTable& table);
+void register_picture_calls(SyscallTable& table);
 
 // Every family above.
 void register_graphics_calls(SyscallTable& table);
