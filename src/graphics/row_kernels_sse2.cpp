@@ -75,9 +75,7 @@ void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, 
 
 void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
     alignas(16) uint8_t c48[48], a48[48];
-    for (int k = 0; k < 48; ++k) {
-        c48[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
-    }
+    repeat_colour(colour, c48, sizeof c48);
     __m128i bias = _mm_set1_epi16(1);
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
@@ -114,9 +112,7 @@ void add(uint8_t* d, const uint8_t* s, size_t bytes, int k) {
 void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     // The colour repeats every 48 bytes: six vectors of c x (257 - b).
     alignas(16) uint8_t c48[48];
-    for (int k = 0; k < 48; ++k) {
-        c48[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
-    }
+    repeat_colour(colour, c48, sizeof c48);
     __m128i wc = _mm_set1_epi16(static_cast<short>(257 - b));
     __m128i wd = _mm_set1_epi16(static_cast<short>(b));
     __m128i fixed[6];
