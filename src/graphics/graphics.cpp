@@ -1,6 +1,7 @@
 #include "graphics/graphics.h"
 
 #include "graphics/pictures.h"
+#include "graphics/worker_pool.h"
 
 #include <thread>
 

@@ -15,6 +15,7 @@ namespace tovrel {
 struct MessageBoxes;
 struct Graphics;
 struct Pictures;
+class WorkerPool;
 
 struct GraphicsHooks {
     // Every writer of a page reports the rectangle it changed.
@@ -52,6 +53,8 @@ struct Graphics {
     uint32_t random_state = 1;
     // Picture files, their cache and memos (attach_pictures).
     std::unique_ptr<Pictures> pictures;
+    // The scaler's worker threads, started by its first threaded job.
+    std::unique_ptr<WorkerPool> workers;
 };
 
 void invalidate_page(Graphics& g, int32_t page, const Rect& r);
