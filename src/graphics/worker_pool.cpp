@@ -27,15 +27,20 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::run(int n, const std::function<void(int)>& part) {
     std::unique_lock<std::mutex> hold(lock_);
-    while (static_cast<int>(threads_.size()) < n) {
-        int index = static_cast<int>(threads_.size());
+    while (static_cast<int>(threads_.size()) < n - 1) {
+        int index = static_cast<int>(threads_.size()) + 1;
         threads_.emplace_back([this, index] { work(index); });
     }
     part_ = &part;
     parts_ = n;
-    remaining_ = n;
+    remaining_ = n - 1;
     ++job_;
     job_ready_.notify_all();
+    hold.unlock();
+    // The caller stays on its processor: a blocked caller lets the woken
+    // workers pile onto the one it leaves, where they run one after another.
+    part(0);
+    hold.lock();
     job_done_.wait(hold, [this] { return remaining_ == 0; });
     part_ = nullptr;
 }

@@ -1,7 +1,8 @@
 // A few worker threads kept for the scaler's jobs: started on the first job,
-// raised to above-normal priority once, joined when the pool goes. A job hands
-// each of n workers its part and returns when every part is done, so a job
-// costs two wake-ups per worker instead of a thread start and join.
+// raised to above-normal priority once, joined when the pool goes. A job of n
+// parts runs part 0 on the calling thread and each other part on its own
+// worker, and returns when every part is done: a wake-up per worker instead
+// of a thread start and join.
 #pragma once
 
 #include <condition_variable>
@@ -20,8 +21,8 @@ class WorkerPool {
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();
 
-    // Runs part(0) .. part(n - 1), each on its own worker, and waits for all.
-    // Jobs never overlap: only the thread that owns the pool calls this.
+    // Runs part(0) here and part(1) .. part(n - 1) on workers 1 .. n - 1, and
+    // waits for all. Jobs never overlap: only the thread that owns the pool calls this.
     void run(int n, const std::function<void(int)>& part);
     int started() const { return static_cast<int>(threads_.size()); }
 

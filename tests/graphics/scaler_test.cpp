@@ -101,12 +101,12 @@ TEST_F(Scaler, WorkersWriteTheSameRowsAsTheCallingThread) {
     int32_t small = page(120, 99), out = page(200, 200);
     EXPECT_EQ(scale_bilinear(g, at(small), {0, 0, 120, 99}, at(out), {0, 0, 200, 200}, 1.5, 1.5),
               0);
-    // The same four workers served every threaded job.
+    // The same three workers beside the calling thread served every threaded job.
     ASSERT_TRUE(g.workers);
-    EXPECT_EQ(g.workers->started(), 4);
+    EXPECT_EQ(g.workers->started(), 3);
 }
 
-TEST(WorkerPool, EveryPartRunsOnceOnItsOwnWorkerPerJob) {
+TEST(WorkerPool, EveryPartRunsOnceOnItsOwnThreadPerJob) {
     WorkerPool pool;
     std::vector<std::thread::id> seen(4);
     std::vector<int> runs(4, 0);
@@ -116,12 +116,13 @@ TEST(WorkerPool, EveryPartRunsOnceOnItsOwnWorkerPerJob) {
             ++runs[size_t(i)];
             seen[size_t(i)] = std::this_thread::get_id();
         });
-        for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[0], std::this_thread::get_id()) << "part 0 runs on the caller";
+        for (int i = 1; i < 4; ++i) {
             EXPECT_NE(seen[size_t(i)], std::this_thread::get_id());
         }
     }
     EXPECT_EQ(runs, (std::vector<int>{200, 200, 133, 133}));
-    EXPECT_EQ(pool.started(), 4);
+    EXPECT_EQ(pool.started(), 3);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "one thread per part";
 }
