@@ -140,6 +140,18 @@ void blend_fill_ours(benchmark::State& s, int32_t w, int32_t h) {
     ours(s, w, h, [](Pages& p) { blend_fill_rect(kernels(), *p.dst, p.all(), 0x563412, 100); });
 }
 
+// The SSE2 forms that processors without AVX2 run.
+void alpha_copy_sse2(benchmark::State& s, int32_t w, int32_t h) {
+    ours(s, w, h, [](Pages& p) {
+        alpha_copy_rect(kSse2RowKernels, *p.src, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0);
+    });
+}
+void mask_fill_sse2(benchmark::State& s, int32_t w, int32_t h) {
+    ours(s, w, h, [](Pages& p) {
+        mask_fill(kSse2RowKernels, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0x563412);
+    });
+}
+
 #define KERNEL_CASES(W, H)                                                                         \
     BENCHMARK_CAPTURE(copy_ours, W##x##H, W, H)->Name("BM_copy_rect_" #W "x" #H "/ours");          \
     BENCHMARK_CAPTURE(memcpy_peer, W##x##H, W, H)->Name("BM_copy_rect_" #W "x" #H "/memcpy");      \
@@ -175,6 +187,10 @@ void blend_fill_ours(benchmark::State& s, int32_t w, int32_t h) {
         ->Name("BM_blend_fill_rect_" #W "x" #H "/pixman_solid_over_solid")
 
 KERNEL_CASES(800, 600);
+BENCHMARK_CAPTURE(alpha_copy_sse2, 800x600, 800, 600)->Name("BM_alpha_copy_rect_800x600_sse2/ours");
+BENCHMARK_CAPTURE(memcpy_peer, 800x600, 800, 600)->Name("BM_alpha_copy_rect_800x600_sse2/memcpy");
+BENCHMARK_CAPTURE(mask_fill_sse2, 800x600, 800, 600)->Name("BM_mask_fill_800x600_sse2/ours");
+BENCHMARK_CAPTURE(memcpy_peer, 800x600, 800, 600)->Name("BM_mask_fill_800x600_sse2/memcpy");
 KERNEL_CASES(1920, 1080);
 
 // Scaling jobs: source size and destination size.

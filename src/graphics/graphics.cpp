@@ -1,5 +1,8 @@
 #include "graphics/graphics.h"
 
+#include "graphics/pictures.h"
+#include "graphics/worker_pool.h"
+
 #include <thread>
 
 namespace tovrel {

@@ -7,6 +7,7 @@
 #include "graphics/scene.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace tovrel {
 
 struct MessageBoxes;
 struct Graphics;
+struct Pictures;
+class WorkerPool;
 
 struct GraphicsHooks {
     // Every writer of a page reports the rectangle it changed.
@@ -50,6 +53,10 @@ struct Graphics {
     int processor_count;
     // State of the runtime library's pseudo-random generator (values 0..32767).
     uint32_t random_state = 1;
+    // Picture files, their cache and memos (attach_pictures).
+    std::unique_ptr<Pictures> pictures;
+    // The scaler's worker threads, started by its first threaded job.
+    std::unique_ptr<WorkerPool> workers;
 };
 
 void invalidate_page(Graphics& g, int32_t page, const Rect& r);

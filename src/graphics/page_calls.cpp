@@ -1,4 +1,5 @@
-// Creating, releasing and inspecting pages, single pixels and the front page.
+// Creating, releasing and inspecting pages, single pixels and the front page
+// (pages from picture files: picture_calls.cpp).
 #include "base/text_format.h"
 #include "graphics/call_args.h"
 #include "graphics/front_page.h"
@@ -39,65 +40,6 @@ SyscallResult page_create_withalfa(const SyscallArgs& call) {
     const Page* page = find_page(g.pages, handle);
     attach_owned_alpha(g, handle,
                        create_page(g.pages, g.boxes, page->width, page->height, true, false, true));
-    return push_result(call, handle);
-}
-
-int32_t load_or_placeholder(const SyscallArgs& call, std::string_view name, std::string_view file,
-                            bool& found) {
-    Graphics& g = graphics_of(call);
-    int32_t page = g.hooks.load_picture ? g.hooks.load_picture(g, file) : 0;
-    found = page != 0;
-    if (found) {
-        return page;
-    }
-    std::string text(file);
-    report(call.vm, std::string(name) + sjis_format(" : ファイル[%s]が存在しません", text.c_str()));
-    bool is8bit = !file.empty() && file.back() == '_';
-    return create_page(g.pages, g.boxes, 1, 1, is8bit, false, true);
-}
-
-SyscallResult page_create_file(const SyscallArgs& call) {
-    bool found = false;
-    return push_result(call,
-                       load_or_placeholder(call, "page_create_file", text_arg(call, 1), found));
-}
-
-// The picture's base name (no folder, no extension) followed by "_".
-std::string alpha_picture_name(std::string_view file) {
-    size_t slash = file.find_last_of("\\/");
-    std::string_view base = slash == std::string_view::npos ? file : file.substr(slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot != std::string_view::npos) {
-        base = base.substr(0, dot);
-    }
-    return std::string(base) + "_";
-}
-
-SyscallResult page_create_file_withalfa(const SyscallArgs& call) {
-    Graphics& g = graphics_of(call);
-    constexpr std::string_view kName = "page_create_file_withalfa";
-    std::string_view file = text_arg(call, 1);
-    bool found = false;
-    int32_t handle = load_or_placeholder(call, kName, file, found);
-    if (!found || !g.hooks.load_picture) {
-        return push_result(call, handle);
-    }
-    int32_t alpha = g.hooks.load_picture(g, alpha_picture_name(file));
-    const Page* page = find_page(g.pages, handle);
-    const Page* a = find_page(g.pages, alpha);
-    if (!a) {
-        return push_result(call, handle);
-    }
-    // An alpha picture that does not fit is refused, never attached.
-    if (!a->is8bit) {
-        report_call(call, kName, "αデータのページは８ビットで無いといけません");
-        free_page(g.pages, alpha, true);
-    } else if (a->width != page->width || a->height != page->height) {
-        report_call(call, kName, "ページの大きさをそろえる必要が有ります。");
-        free_page(g.pages, alpha, true);
-    } else {
-        attach_owned_alpha(g, handle, alpha);
-    }
     return push_result(call, handle);
 }
 
@@ -256,8 +198,6 @@ struct Registration {
 constexpr Registration kCalls[] = {
     {"page_create", page_create},
     {"page_create_withalfa", page_create_withalfa},
-    {"page_create_file", page_create_file},
-    {"page_create_file_withalfa", page_create_file_withalfa},
     {"page_release", page_release},
     {"page_drawmode", page_drawmode},
     {"page_set_antidata", page_set_antidata},

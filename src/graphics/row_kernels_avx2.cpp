@@ -39,95 +39,122 @@ void blend(uint8_t* out, const uint8_t* d, const uint8_t* s, size_t bytes, int t
     kSse2RowKernels.blend(out + i, d + i, s + i, bytes - i, t);
 }
 
-// The transparencies of 32 pixels, each repeated for its three channels (96 bytes).
-inline void spread(const uint8_t* a, __m256i out[3]) {
-    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i m2 =
-        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
-    __m128i b0 = _mm_shuffle_epi8(x, m0), b1 = _mm_shuffle_epi8(x, m1),
-            b2 = _mm_shuffle_epi8(x, m2);
-    __m128i b3 = _mm_shuffle_epi8(y, m0), b4 = _mm_shuffle_epi8(y, m1),
-            b5 = _mm_shuffle_epi8(y, m2);
-    out[0] = _mm256_setr_m128i(b0, b1);
-    out[1] = _mm256_setr_m128i(b2, b3);
-    out[2] = _mm256_setr_m128i(b4, b5);
+// The per-pixel blends of 32 pixels (96 bytes, three vectors) in one exact
+// form without selects: with b = a + t (saturated), b of 0 or 1 mapped to 0
+// and b of 254 or 255 mapped to 255,
+//   ((b + 1) x d + (256 - b) x s) >> 8 = (b x (d - s) + d + 256 x s) >> 8,
+// which gives s at b = 0, d at b = 255 and the reference blend between. The
+// sum fits 16 bits, so the low half of the signed product is enough; d + 256 s
+// is the byte interleave of d and s, and d - s its multiply-add with (1, -1).
+
+// Shuffles that spread each pixel's weight over its three channel bytes as
+// 16-bit lanes: [vector k][half] for the unpacked low and high halves.
+struct WeightShuffles {
+    alignas(32) int8_t bytes[3][2][32];
+};
+
+constexpr WeightShuffles make_weight_shuffles() {
+    WeightShuffles w{};
+    for (int k = 0; k < 3; ++k) {
+        for (int half = 0; half < 2; ++half) {
+            for (int lane = 0; lane < 2; ++lane) {
+                // Vector 0 reads pixels 0-15 in both halves, vector 1 pixels 0-15
+                // then 16-31, vector 2 pixels 16-31 in both.
+                int base = k == 0 ? 0 : k == 2 ? 16 : 16 * lane;
+                for (int i = 0; i < 8; ++i) {
+                    int byte = 32 * k + 16 * lane + 8 * half + i;
+                    w.bytes[k][half][16 * lane + 2 * i] = static_cast<int8_t>(byte / 3 - base);
+                    w.bytes[k][half][16 * lane + 2 * i + 1] = -128; // zero high byte
+                }
+            }
+        }
+    }
+    return w;
 }
 
-// 32 pixels (three vectors each of d, s and the spread transparency a): with
-// e = a + t + 1, e >= 255 keeps d, e <= 2 gives s, else (e d + (257 - e) s) >> 8.
-// The products come from maddubs on bytes biased by -128: the weights sum to
-// 257, so adding 257 x 128 restores e d + (257 - e) s. Its one saturating case
-// (a true sum below -32768) stands for a result below 128, which still shifts to 0.
-inline void blend_32_pixels(uint8_t* d, const __m256i s[3], const __m256i a[3], int t) {
-    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i t1 = _mm256_set1_epi8(static_cast<char>(t + 1));
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i kept_from = _mm256_set1_epi8(static_cast<char>(254 - t));
-    const __m256i copied_to = _mm256_set1_epi8(static_cast<char>(t <= 1 ? 1 - t : 0));
-    const __m256i restore = _mm256_set1_epi16(static_cast<short>(-32640)); // 32896
+constexpr WeightShuffles kWeightShuffles = make_weight_shuffles();
+
+inline __m256i shuffle_of(int k, int half) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWeightShuffles.bytes[k][half]));
+}
+
+// b of 0-1 to 0 and 254-255 to 255.
+inline __m256i exact_weights(__m256i b) {
+    b = _mm256_add_epi8(b, _mm256_cmpeq_epi8(b, _mm256_set1_epi8(1)));
+    return _mm256_sub_epi8(b, _mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(254))));
+}
+
+inline __m256i blend_half(__m256i ds, __m256i w) {
+    const __m256i plus_minus = _mm256_set1_epi16(static_cast<short>(0xFF01));
+    __m256i diff = _mm256_maddubs_epi16(ds, plus_minus);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, diff), ds), 8);
+}
+
+// 32 pixels of d with the sources s[3] through the exact weights b.
+inline void blend_32_pixels(uint8_t* d, const __m256i s[3], __m256i b) {
+    const __m256i from[3] = {_mm256_permute2x128_si256(b, b, 0x00), b,
+                             _mm256_permute2x128_si256(b, b, 0x11)};
     for (int k = 0; k < 3; ++k) {
         __m256i vd = load(d + 32 * k);
-        __m256i wd = _mm256_adds_epu8(a[k], t1);
-        __m256i ws = _mm256_sub_epi8(one, wd);
-        __m256i pd = _mm256_xor_si256(vd, bias), ps = _mm256_xor_si256(s[k], bias);
-        __m256i l =
-            _mm256_maddubs_epi16(_mm256_unpacklo_epi8(wd, ws), _mm256_unpacklo_epi8(pd, ps));
-        __m256i h =
-            _mm256_maddubs_epi16(_mm256_unpackhi_epi8(wd, ws), _mm256_unpackhi_epi8(pd, ps));
-        __m256i mixed = shift_pack(_mm256_add_epi16(l, restore), _mm256_add_epi16(h, restore));
-        __m256i keep = _mm256_cmpeq_epi8(_mm256_max_epu8(a[k], kept_from), a[k]);
-        __m256i copy = _mm256_cmpeq_epi8(_mm256_min_epu8(a[k], copied_to), a[k]);
-        if (t > 1) {
-            copy = _mm256_setzero_si256();
-        }
-        mixed = _mm256_blendv_epi8(mixed, s[k], copy);
-        store(d + 32 * k, _mm256_blendv_epi8(mixed, vd, keep));
+        __m256i lo = blend_half(_mm256_unpacklo_epi8(vd, s[k]),
+                                _mm256_shuffle_epi8(from[k], shuffle_of(k, 0)));
+        __m256i hi = blend_half(_mm256_unpackhi_epi8(vd, s[k]),
+                                _mm256_shuffle_epi8(from[k], shuffle_of(k, 1)));
+        store(d + 32 * k, _mm256_packus_epi16(lo, hi));
     }
+}
+
+inline bool all_kept(__m256i b) {
+    return _mm256_testc_si256(b, _mm256_set1_epi8(-1));
+}
+inline bool all_copied(__m256i b) {
+    return _mm256_testz_si256(b, b);
 }
 
 void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, int t) {
-    // a >= 254 - t keeps the destination pixel.
-    __m256i kept = _mm256_set1_epi8(static_cast<char>(254 - t));
+    const __m256i extra = _mm256_set1_epi8(static_cast<char>(t));
     size_t i = 0;
     for (; i + 32 <= pixels; i += 32) {
-        // Wholly opaque runs are a plain copy; wholly kept runs are skipped.
-        __m256i raw = load(a + i);
-        if (_mm256_testc_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(raw, kept), raw),
-                               _mm256_set1_epi8(-1))) {
+        __m256i b = exact_weights(_mm256_adds_epu8(load(a + i), extra));
+        // Wholly kept runs are skipped, wholly opaque runs copied.
+        if (all_kept(b)) {
             continue;
         }
-        if (t == 0 && _mm256_testz_si256(raw, _mm256_set1_epi8(static_cast<char>(0xFE)))) {
+        __m256i vs[3] = {load(s + 3 * i), load(s + 3 * i + 32), load(s + 3 * i + 64)};
+        if (all_copied(b)) {
             for (int k = 0; k < 3; ++k) {
-                store(d + 3 * i + 32 * k, load(s + 3 * i + 32 * k));
+                store(d + 3 * i + 32 * k, vs[k]);
             }
             continue;
         }
-        __m256i va[3], vs[3];
-        spread(a + i, va);
-        for (int k = 0; k < 3; ++k) {
-            vs[k] = load(s + 3 * i + 32 * k);
-        }
-        blend_32_pixels(d + 3 * i, vs, va, t);
+        blend_32_pixels(d + 3 * i, vs, b);
     }
-    kSse2RowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);
+    if (i < pixels) {
+        kSse2RowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);
+    }
 }
 
 void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
     alignas(32) uint8_t c96[96];
-    for (int k = 0; k < 96; ++k) {
-        c96[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
-    }
-    __m256i vc[3] = {load(c96), load(c96 + 32), load(c96 + 64)};
+    repeat_colour(colour, c96, sizeof c96);
+    const __m256i vc[3] = {load(c96), load(c96 + 32), load(c96 + 64)};
     size_t i = 0;
     for (; i + 32 <= pixels; i += 32) {
-        __m256i va[3];
-        spread(m + i, va);
-        blend_32_pixels(d + 3 * i, vc, va, 0);
+        __m256i b = exact_weights(load(m + i));
+        if (all_kept(b)) {
+            continue;
+        }
+        if (all_copied(b)) {
+            for (int k = 0; k < 3; ++k) {
+                store(d + 3 * i + 32 * k, vc[k]);
+            }
+            continue;
+        }
+        blend_32_pixels(d + 3 * i, vc, b);
     }
-    kSse2RowKernels.mask_fill(d + 3 * i, m + i, pixels - i, colour);
+    if (i < pixels) {
+        kSse2RowKernels.mask_fill(d + 3 * i, m + i, pixels - i, colour);
+    }
 }
 
 void alpha_merge(uint8_t* da, const uint8_t* a, size_t bytes) {
@@ -156,9 +183,7 @@ void add(uint8_t* d, const uint8_t* s, size_t bytes, int k) {
 void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     // The colour repeats every 96 bytes: six vectors of c x (257 - b).
     alignas(32) uint8_t c96[96];
-    for (int k = 0; k < 96; ++k) {
-        c96[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
-    }
+    repeat_colour(colour, c96, sizeof c96);
     __m256i wc = _mm256_set1_epi16(static_cast<short>(257 - b));
     __m256i wd = _mm256_set1_epi16(static_cast<short>(b));
     __m256i fixed[6];
@@ -176,7 +201,9 @@ void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
             store(p + 32 * k, shift_pack(l, h));
         }
     }
-    kSse2RowKernels.blend_fill(d + 3 * i, pixels - i, colour, b);
+    if (i < pixels) {
+        kSse2RowKernels.blend_fill(d + 3 * i, pixels - i, colour, b);
+    }
 }
 
 void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const uint32_t* weight,

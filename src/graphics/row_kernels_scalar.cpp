@@ -1,5 +1,8 @@
 #include "graphics/row_kernels.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tovrel {
 namespace {
 
@@ -90,6 +93,16 @@ void bilinear_row(uint8_t* out, const uint8_t* row, const int32_t* offset, const
 }
 
 } // namespace
+
+void repeat_colour(uint32_t colour, uint8_t* out, size_t bytes) {
+    const uint8_t bgr[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                            static_cast<uint8_t>(colour)};
+    std::memcpy(out, bgr, 3);
+    // Doubling the filled part: a handful of copies for a vector's worth.
+    for (size_t filled = 3; filled < bytes; filled *= 2) {
+        std::memcpy(out + filled, out, std::min(filled, bytes - filled));
+    }
+}
 
 const RowKernels kScalarRowKernels = {"scalar", blend,      alpha_blend, alpha_merge,
                                       add,      blend_fill, mask_fill,   bilinear_row};

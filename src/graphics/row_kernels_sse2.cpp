@@ -34,57 +34,111 @@ void blend(uint8_t* out, const uint8_t* d, const uint8_t* s, size_t bytes, int t
     kScalarRowKernels.blend(out + i, d + i, s + i, bytes - i, t);
 }
 
-// Per 16-bit lane: e >= 255 keeps d, e <= 2 gives s, else (e d + (257 - e) s) >> 8.
-inline __m128i select_blend(__m128i d, __m128i s, __m128i e) {
-    __m128i mixed =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(e, d),
-                                     _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(257), e), s)),
-                       8);
-    __m128i keep = _mm_cmpgt_epi16(e, _mm_set1_epi16(254));
-    __m128i copy = _mm_cmplt_epi16(e, _mm_set1_epi16(3));
-    mixed = _mm_or_si128(_mm_and_si128(copy, s), _mm_andnot_si128(copy, mixed));
-    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed));
+// The per-pixel blends in the exact select-free form of the AVX2 file: with
+// b = a + t (saturated), 0-1 mapped to 0 and 254-255 to 255,
+// ((b + 1) d + (256 - b) s) >> 8 = (b (d - s) + d + 256 s) >> 8.
+inline __m128i exact_weights(__m128i b) {
+    b = _mm_add_epi8(b, _mm_cmpeq_epi8(b, _mm_set1_epi8(1)));
+    return _mm_sub_epi8(b, _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(254))));
 }
 
-// 16 pixels: s48 the source bytes, a48 each pixel's transparency repeated per channel.
-inline void blend_16_pixels(uint8_t* d, const uint8_t* s48, const uint8_t* a48, __m128i bias) {
-    for (int k = 0; k < 48; k += 16) {
-        __m128i vd = load(d + k), vs = load(s48 + k), va = load(a48 + k);
-        __m128i l = select_blend(lo16(vd), lo16(vs), _mm_add_epi16(lo16(va), bias));
-        __m128i h = select_blend(hi16(vd), hi16(vs), _mm_add_epi16(hi16(va), bias));
-        store(d + k, _mm_packus_epi16(l, h));
-    }
+inline bool all_equal(__m128i b, __m128i value) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(b, value)) == 0xFFFF;
 }
 
-inline void spread(const uint8_t* a, uint8_t* a48) {
-    for (int p = 0; p < 16; ++p) {
-        a48[3 * p] = a48[3 * p + 1] = a48[3 * p + 2] = a[p];
-    }
+// Eight pixels' weights (16-bit lanes) spread over their 24 channel bytes as
+// three vectors of eight lanes: pixels 0 0 0 1 1 1 2 2, 2 3 3 3 4 4 4 5, 5 5 6 6 6 7 7 7.
+inline void spread_weights(__m128i x, __m128i out[3]) {
+    out[0] = _mm_unpacklo_epi64(_mm_shufflelo_epi16(x, _MM_SHUFFLE(1, 0, 0, 0)),
+                                _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 2, 1, 1)));
+    out[1] = _mm_castpd_si128(
+        _mm_move_sd(_mm_castsi128_pd(_mm_shufflehi_epi16(x, _MM_SHUFFLE(1, 0, 0, 0))),
+                    _mm_castsi128_pd(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 2)))));
+    out[2] = _mm_unpackhi_epi64(_mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 2, 1, 1)),
+                                _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 3, 3, 2)));
+}
+
+// Weights of 16 pixels for their 48 channel bytes: [vector][half].
+inline void weights_of_16(__m128i b, __m128i w[6]) {
+    spread_weights(lo16(b), w);
+    spread_weights(hi16(b), w + 3);
+}
+
+// d x 1 and s x 256 in each lane: ds.
+inline __m128i blend_half(__m128i ds, __m128i w) {
+    __m128i diff = _mm_sub_epi16(_mm_and_si128(ds, _mm_set1_epi16(0xFF)), _mm_srli_epi16(ds, 8));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w, diff), ds), 8);
 }
 
 void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, int t) {
-    __m128i bias = _mm_set1_epi16(static_cast<short>(t + 1));
-    alignas(16) uint8_t a48[48];
+    const __m128i extra = _mm_set1_epi8(static_cast<char>(t));
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
-        spread(a + i, a48);
-        blend_16_pixels(d + 3 * i, s + 3 * i, a48, bias);
+        __m128i b = exact_weights(_mm_adds_epu8(load(a + i), extra));
+        if (all_equal(b, _mm_set1_epi8(-1))) {
+            continue;
+        }
+        uint8_t* p = d + 3 * i;
+        const uint8_t* q = s + 3 * i;
+        if (all_equal(b, _mm_setzero_si128())) {
+            std::memcpy(p, q, 48);
+            continue;
+        }
+        __m128i w[6];
+        weights_of_16(b, w);
+        for (int k = 0; k < 3; ++k) {
+            __m128i vd = load(p + 16 * k), vs = load(q + 16 * k);
+            __m128i lo = blend_half(_mm_unpacklo_epi8(vd, vs), w[2 * k]);
+            __m128i hi = blend_half(_mm_unpackhi_epi8(vd, vs), w[2 * k + 1]);
+            store(p + 16 * k, _mm_packus_epi16(lo, hi));
+        }
     }
-    kScalarRowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);
+    if (i < pixels) {
+        kScalarRowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);
+    }
 }
 
 void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
-    alignas(16) uint8_t c48[48], a48[48];
-    for (int k = 0; k < 48; ++k) {
-        c48[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
+    alignas(16) uint8_t c48[48];
+    repeat_colour(colour, c48, sizeof c48);
+    // Per half: the colour as 16-bit lanes and as 256 x colour.
+    __m128i c16[6], c256[6];
+    for (int k = 0; k < 3; ++k) {
+        __m128i c = load(c48 + 16 * k);
+        c16[2 * k] = lo16(c);
+        c16[2 * k + 1] = hi16(c);
     }
-    __m128i bias = _mm_set1_epi16(1);
+    for (int h = 0; h < 6; ++h) {
+        c256[h] = _mm_slli_epi16(c16[h], 8);
+    }
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
-        spread(m + i, a48);
-        blend_16_pixels(d + 3 * i, c48, a48, bias);
+        __m128i b = exact_weights(load(m + i));
+        if (all_equal(b, _mm_set1_epi8(-1))) {
+            continue;
+        }
+        uint8_t* p = d + 3 * i;
+        if (all_equal(b, _mm_setzero_si128())) {
+            std::memcpy(p, c48, 48);
+            continue;
+        }
+        __m128i w[6];
+        weights_of_16(b, w);
+        for (int k = 0; k < 3; ++k) {
+            __m128i vd = load(p + 16 * k);
+            __m128i out[2];
+            for (int h = 0; h < 2; ++h) {
+                __m128i d16 = h == 0 ? lo16(vd) : hi16(vd);
+                __m128i mixed = _mm_mullo_epi16(w[2 * k + h], _mm_sub_epi16(d16, c16[2 * k + h]));
+                out[h] =
+                    _mm_srli_epi16(_mm_add_epi16(mixed, _mm_or_si128(d16, c256[2 * k + h])), 8);
+            }
+            store(p + 16 * k, _mm_packus_epi16(out[0], out[1]));
+        }
     }
-    kScalarRowKernels.mask_fill(d + 3 * i, m + i, pixels - i, colour);
+    if (i < pixels) {
+        kScalarRowKernels.mask_fill(d + 3 * i, m + i, pixels - i, colour);
+    }
 }
 
 void alpha_merge(uint8_t* da, const uint8_t* a, size_t bytes) {
@@ -114,9 +168,7 @@ void add(uint8_t* d, const uint8_t* s, size_t bytes, int k) {
 void blend_fill(uint8_t* d, size_t pixels, uint32_t colour, int b) {
     // The colour repeats every 48 bytes: six vectors of c x (257 - b).
     alignas(16) uint8_t c48[48];
-    for (int k = 0; k < 48; ++k) {
-        c48[k] = static_cast<uint8_t>(colour >> (16 - 8 * (k % 3)));
-    }
+    repeat_colour(colour, c48, sizeof c48);
     __m128i wc = _mm_set1_epi16(static_cast<short>(257 - b));
     __m128i wd = _mm_set1_epi16(static_cast<short>(b));
     __m128i fixed[6];

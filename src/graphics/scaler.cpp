@@ -1,10 +1,9 @@
 #include "graphics/scaler.h"
 
+#include "graphics/worker_pool.h"
+
 #include <algorithm>
 #include <cmath>
-#include <sys/resource.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace tovrel {
@@ -96,12 +95,6 @@ void run_rows(const ScaleJob& job, int32_t first, int32_t last) {
     }
 }
 
-void raise_priority() {
-    // Above normal where the system lets us; a refusal leaves the thread as it is.
-    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current - 1);
-}
-
 } // namespace
 
 int scaler_worker_count(int processor_count, int32_t source_rows) {
@@ -152,19 +145,13 @@ int scale_bilinear(Graphics& g, const Page& src, const Rect& s, Page& dst, const
         run_rows(job, 0, n);
         return 0;
     }
-    std::vector<std::thread> threads;
+    if (!g.workers) {
+        g.workers = std::make_unique<WorkerPool>();
+    }
     int32_t part = n / workers;
-    for (int i = 0; i < workers; ++i) {
-        int32_t first = i * part;
-        int32_t last = i == workers - 1 ? n : (i + 1) * part;
-        threads.emplace_back([&job, first, last] {
-            raise_priority();
-            run_rows(job, first, last);
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
+    g.workers->run(workers, [&job, part, n, workers](int i) {
+        run_rows(job, i * part, i == workers - 1 ? n : (i + 1) * part);
+    });
     return workers;
 }
 

@@ -1,6 +1,8 @@
 #include "graphics/scaler.h"
+#include "graphics/worker_pool.h"
 #include "graphics_fixture.h"
 
+#include <algorithm>
 #include <random>
 
 namespace tovrel::test {
@@ -99,6 +101,30 @@ TEST_F(Scaler, WorkersWriteTheSameRowsAsTheCallingThread) {
     int32_t small = page(120, 99), out = page(200, 200);
     EXPECT_EQ(scale_bilinear(g, at(small), {0, 0, 120, 99}, at(out), {0, 0, 200, 200}, 1.5, 1.5),
               0);
+    // The same three workers beside the calling thread served every threaded job.
+    ASSERT_TRUE(g.workers);
+    EXPECT_EQ(g.workers->started(), 3);
+}
+
+TEST(WorkerPool, EveryPartRunsOnceOnItsOwnThreadPerJob) {
+    WorkerPool pool;
+    std::vector<std::thread::id> seen(4);
+    std::vector<int> runs(4, 0);
+    for (int job = 0; job < 200; ++job) {
+        int n = job % 3 == 0 ? 2 : 4;
+        pool.run(n, [&](int i) {
+            ++runs[size_t(i)];
+            seen[size_t(i)] = std::this_thread::get_id();
+        });
+        EXPECT_EQ(seen[0], std::this_thread::get_id()) << "part 0 runs on the caller";
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_NE(seen[size_t(i)], std::this_thread::get_id());
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<int>{200, 200, 133, 133}));
+    EXPECT_EQ(pool.started(), 3);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "one thread per part";
 }
 
 TEST_F(Scaler, SamplesNeverLeaveTheSourceRectangle) {
