@@ -3,9 +3,11 @@
 #include "graphics/frame_output.h"
 #include "graphics/front_page.h"
 #include "graphics/graphics_calls.h"
+#include "graphics/picture_pages.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
 #include "shell/env_settings.h"
+#include "vm/random.h"
 
 #include <string>
 
@@ -14,8 +16,12 @@ namespace tovrel {
 void wire_graphics(Runtime& rt) {
     Graphics& g = rt.graphics;
     rt.vm.graphics = &g;
+    attach_pictures(g, rt.storage).hooks.warning = [&rt](std::string_view text) {
+        show_warning(rt.boxes, text);
+    };
     register_graphics_calls(rt.vm.syscalls);
     install_scene_hooks(g);
+    g.hooks.random = [&rt] { return next_random(rt.vm.general); };
     install_frame_hooks(rt.vm);
     rt.vm.sched.hooks.present_frame = [&rt](Vm& vm) {
         present_frame(rt.graphics, vm.sched.clock.now);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "graphics/graphics.h"
-#include "graphics/pictures.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
 #include "shell/env_settings.h"
@@ -89,7 +88,6 @@ struct Runtime {
     EnvSettings env;
     SettingsStore settings;
     Vm vm;
-    Pictures pictures;
     Graphics graphics;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;

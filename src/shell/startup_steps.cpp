@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "graphics/picture_pages.h"
 #include "shell/fast_read_list.h"
 #include "shell/runtime_settings.h"
 
@@ -174,7 +175,7 @@ void read_window_settings(Runtime& rt) {
 
 void set_picture_budget(Runtime& rt, int64_t avail_bytes) {
     uint64_t avail = avail_bytes < 0 ? uint64_t{1} << 20 : static_cast<uint64_t>(avail_bytes);
-    set_picture_cache_budget(rt.pictures.cache, avail);
+    set_picture_cache_budget(attach_pictures(rt.graphics, rt.storage).cache, avail);
 }
 
 int64_t available_physical_memory() {

@@ -1,5 +1,6 @@
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "graphics/pictures.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/runtime_settings.h"
 #include "shell/shutdown.h"
@@ -181,7 +182,7 @@ TEST_F(StartupTest, ThePictureBudgetIsHalfTheFreeMemoryWithinItsBounds) {
     for (Case c : {Case{-1, 4u << 20}, Case{6 << 20, 4u << 20}, Case{100 << 20, 50u << 20},
                    Case{int64_t{16} << 30, 256u << 20}}) {
         set_picture_budget(rt, c.available);
-        EXPECT_EQ(rt.pictures.cache.budget, c.budget) << c.available;
+        EXPECT_EQ(rt.graphics.pictures->cache.budget, c.budget) << c.available;
     }
 }
 
