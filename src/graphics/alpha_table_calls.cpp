@@ -118,12 +118,7 @@ SyscallResult grp_alfa_tabled_copy(const SyscallArgs& call) {
     return push_result(call, 0);
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"make_alfa_table", make_alfa_table},
     {"grp_alfa_tabled_copy", grp_alfa_tabled_copy},
 };
@@ -131,9 +126,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_alpha_table_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

@@ -146,12 +146,7 @@ SyscallResult grp_revmulcopy(const SyscallArgs& call) {
     });
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"grp_copy", grp_copy},
     {"grp_swap", grp_swap},
     {"grp_extcopy", grp_extcopy},
@@ -162,9 +157,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_copy_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

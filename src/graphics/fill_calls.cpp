@@ -137,12 +137,7 @@ SyscallResult grp_sepia(const SyscallArgs& call) {
     return push_result(call, 0);
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"grp_boxfill", grp_boxfill},       {"grp_extboxfill", grp_extboxfill},
     {"grp_mulboxfill", grp_mulboxfill}, {"grp_reverse", grp_reverse},
     {"grp_sepia", grp_sepia},
@@ -151,9 +146,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_fill_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

@@ -190,12 +190,7 @@ SyscallResult get_frontbuffer(const SyscallArgs& call) {
     return push_result(call, graphics_of(call).front_page);
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"page_create", page_create},
     {"page_create_withalfa", page_create_withalfa},
     {"page_release", page_release},
@@ -215,9 +210,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_page_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

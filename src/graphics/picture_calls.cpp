@@ -107,12 +107,7 @@ SyscallResult page_create_file_withalfa(const SyscallArgs& call) {
     return push_result(call, create_from_file(call, "page_create_file_withalfa", true));
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"is_pic_exist", is_pic_exist},
     {"pic_len_x", pic_len_x},
     {"pic_len_y", pic_len_y},
@@ -125,9 +120,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_picture_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

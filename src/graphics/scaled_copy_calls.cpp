@@ -303,12 +303,7 @@ SyscallResult make_mosaic(const SyscallArgs& call) {
     return push_result(call, 0);
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"grp_modcopy", grp_modcopy},
     {"grp_modify_copy", grp_modify_copy},
     {"make_mosaic", make_mosaic},
@@ -317,9 +312,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_scaled_copy_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

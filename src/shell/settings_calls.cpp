@@ -57,12 +57,7 @@ SyscallResult reg_read_string_call(const SyscallArgs& call) {
     return SyscallResult::Done;
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"reg_write_int", reg_write_int_call},
     {"reg_write_string", reg_write_string_call},
     {"reg_read_int", reg_read_int_call},
@@ -72,9 +67,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_settings_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel

@@ -135,12 +135,7 @@ SyscallResult string_array_create(const SyscallArgs& call) {
     return create_array(call, ValueKind::StringArray);
 }
 
-struct Registration {
-    std::string_view name;
-    SyscallHandler handler;
-};
-
-constexpr Registration kCalls[] = {
+constexpr SyscallRegistration kCalls[] = {
     {"get_variable", get_variable},
     {"variable_exists_value", variable_exists_value},
     {"set_variable", set_variable},
@@ -153,9 +148,7 @@ constexpr Registration kCalls[] = {
 } // namespace
 
 void register_variable_calls(SyscallTable& table) {
-    for (const Registration& r : kCalls) {
-        register_syscall(table, r.name, r.handler);
-    }
+    register_syscalls(table, kCalls);
 }
 
 } // namespace tovrel
