@@ -4,12 +4,11 @@
 //   TOVREL_UPDATE_GOLDEN=1 ctest --test-dir build -R e2e_tests
 // and look at the new pictures before committing them.
 #include "game_runner.h"
+#include "rgb_png.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -196,27 +195,6 @@ const Scene kScenes[] = {
 )",
      200},
 };
-
-struct Rgb {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-};
-
-bool read_rgb_png(const std::filesystem::path& path, Rgb& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    out.width = int32_t(image.width);
-    out.height = int32_t(image.height);
-    out.pixels.resize(PNG_IMAGE_SIZE(image));
-    bool ok = png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
 
 class GoldenFrames : public ::testing::TestWithParam<Scene> {};
 

@@ -1,0 +1,64 @@
+// The sample game as the build makes it (demo/), run headless: it must find and
+// show its pictures and end by itself.
+#include "game_runner.h"
+#include "rgb_png.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tovrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
+    GameRunner g;
+    for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+        fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+    }
+    fs::path shots = g.log_path("shots");
+    fs::create_directories(shots);
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at", "1500,2500",
+                         "--shot-dir", shots.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
+
+    // The title fully shown is the scrambled title picture, unscrambled exactly.
+    Rgb shot, title;
+    ASSERT_TRUE(read_rgb_png(shots / "shot-1500.png", shot));
+    ASSERT_TRUE(read_rgb_png(fs::path(TOVREL_DEMO_ART) / "title.png", title));
+    EXPECT_TRUE(shot.width == title.width && shot.height == title.height &&
+                shot.pixels == title.pixels);
+
+    // On the field, only the character differs: inside one 64 x 96 frame on the
+    // road, and only where the frame is not transparent.
+    Rgb walk, field;
+    ASSERT_TRUE(read_rgb_png(shots / "shot-2500.png", walk));
+    ASSERT_TRUE(read_rgb_png(fs::path(TOVREL_DEMO_ART) / "field.png", field));
+    ASSERT_EQ(walk.pixels.size(), field.pixels.size());
+    int32_t left = walk.width, right = -1, top = walk.height, bottom = -1;
+    size_t differing = 0;
+    for (int32_t y = 0; y < walk.height; ++y) {
+        for (int32_t x = 0; x < walk.width; ++x) {
+            size_t i = (size_t(y) * size_t(walk.width) + size_t(x)) * 3;
+            if (!std::equal(&walk.pixels[i], &walk.pixels[i] + 3, &field.pixels[i])) {
+                ++differing;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(differing, 0u) << "no character on the field";
+    EXPECT_LT(right - left, 64);
+    EXPECT_GE(top, 404);
+    EXPECT_LT(bottom, 404 + 96);
+    EXPECT_LT(differing, size_t(64 * 96 / 2)) << "the frame's transparent parts were drawn";
+}
+
+} // namespace
+} // namespace tovrel::test
