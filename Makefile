@@ -6,7 +6,7 @@ BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD)/demo-game
-SHOTS        ?= --shot-at 500,1500,2500,3500 --shot-dir $(BUILD)/shots
+SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD)/shots
 
 .PHONY: all deps build run test test-asan bench fuzz format clean
 
