@@ -95,7 +95,7 @@ SyscallResult grp_alfa_tabled_copy(const SyscallArgs& call) {
     if (!clip_copy(call, c)) {
         return push_result(call, 0);
     }
-    // The base gives the transparency of each source pixel: the part of the
+    // The base gives the transparency of each source pixel: what of the
     // source it does not cover is not drawn.
     c.s.width = std::min(c.s.width, base->width - c.s.x);
     c.s.height = std::min(c.s.height, base->height - c.s.y);

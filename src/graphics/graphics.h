@@ -1,4 +1,4 @@
-// The state of the graphics subsystem and the hooks through which the parts
+// The state of the graphics subsystem and the hooks through which the layers
 // built on it (pictures, sprites, presentation) take part.
 #pragma once
 

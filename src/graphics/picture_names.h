@@ -1,4 +1,4 @@
-// The parts of picture names: base names, extensions and the "_" of
+// Picture names taken apart: base names, extensions and the "_" of
 // transparency pictures, all Shift-JIS aware.
 #pragma once
 

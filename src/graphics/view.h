@@ -22,7 +22,7 @@ int32_t page_to_window_y(const ViewState& v, int32_t py);
 int32_t window_to_page_x(const ViewState& v, int32_t wx);
 int32_t window_to_page_y(const ViewState& v, int32_t wy);
 bool window_point_in_picture(const ViewState& v, int32_t wx, int32_t wy);
-// The part of the front page the window shows.
+// The rectangle of the front page the window shows.
 Rect visible_page_rect(const ViewState& v);
 
 } // namespace tovrel
