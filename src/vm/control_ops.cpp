@@ -110,33 +110,35 @@ void op_jump_table(InterpState& st, uint8_t* operand) {
     }
 }
 
-void op_line(InterpState& st, uint8_t* operand) {
-    int16_t line = static_cast<int16_t>(load_u16le(operand));
-    Frame& f = st.frame();
-    f.line = line;
-    if (st.t.id == 0) {
-        // The running object's record, taken afresh: a reload may replace it.
-        ReadMarkRecord* marks = st.object->read_marks;
-        if (!marks) {
-            if (st.t.frames.size() == 1) {
-                st.vm.already_read = false;
-            }
-        } else {
-            std::vector<uint8_t>& bits = marks->bitmap;
-            size_t byte = static_cast<size_t>(line) / 8;
-            if (line >= 0 && byte < bits.size()) {
-                uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
-                st.vm.already_read = (bits[byte] & mask) != 0;
-                bits[byte] |= mask;
-            } else {
-                st.vm.already_read = false;
-            }
+void note_line(Vm& vm, ScriptThread& t, ScriptObject& object, int16_t line) {
+    t.frames.back().line = line;
+    if (t.id != 0) {
+        return;
+    }
+    // The running object's record, taken afresh: a reload may replace it.
+    ReadMarkRecord* marks = object.read_marks;
+    if (!marks) {
+        if (t.frames.size() == 1) {
+            vm.already_read = false;
         }
-        if (!st.vm.force_read_script.empty() &&
-            sjis::equals_nocase(st.vm.force_read_script, st.object->name)) {
-            st.vm.already_read = true;
+    } else {
+        std::vector<uint8_t>& bits = marks->bitmap;
+        size_t byte = static_cast<size_t>(line) / 8;
+        if (line >= 0 && byte < bits.size()) {
+            uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
+            vm.already_read = (bits[byte] & mask) != 0;
+            bits[byte] |= mask;
+        } else {
+            vm.already_read = false;
         }
     }
+    if (!vm.force_read_script.empty() && sjis::equals_nocase(vm.force_read_script, object.name)) {
+        vm.already_read = true;
+    }
+}
+
+void op_line(InterpState& st, uint8_t* operand) {
+    note_line(st.vm, st.t, *st.object, static_cast<int16_t>(load_u16le(operand)));
     if (st.vm.hooks.line) {
         st.store(st.pc);
         st.vm.hooks.line(st.vm, st.t);
