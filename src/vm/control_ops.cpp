@@ -149,7 +149,9 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
     Frame& f = st.frame();
     auto code = static_cast<Opcode>(op);
     if (code == Opcode::TargetClear) {
-        f.event_targets = {};
+        if (f.extras_record) {
+            f.extras_record->event_targets = {};
+        }
         return;
     }
     CodePos target;
@@ -158,7 +160,7 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
     }
     // Taking a target that is already signalled jumps there at once.
     auto take = [&](int slot) {
-        f.event_targets[slot] = target;
+        f.extras().event_targets[slot] = target;
         if (st.t.pending_events[slot]) {
             st.t.pending_events[slot] = false;
             st.pc = target.offset;
@@ -177,7 +179,7 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
         take(2);
         break;
     case Opcode::TargetAll:
-        f.event_targets = {target, target, target};
+        f.extras().event_targets = {target, target, target};
         for (int slot : {0, 2, 1}) {
             if (st.t.pending_events[slot]) {
                 st.t.pending_events[slot] = false;
@@ -187,10 +189,10 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
         }
         break;
     case Opcode::SkipTarget:
-        f.skip_target = target;
+        f.extras().skip_target = target;
         break;
     default:
-        f.cleanup_target = target;
+        f.extras().cleanup_target = target;
         break;
     }
 }
@@ -200,14 +202,16 @@ void op_skip(InterpState& st) {
     for (size_t k = frames.size(); k-- > 0;) {
         Frame& f = frames[k];
         CodePos at = k + 1 == frames.size() ? CodePos{st.object, st.next} : f.pos;
-        if (f.skip_target.empty() || f.skip_target.object != at.object ||
-            at.offset >= f.skip_target.offset) {
+        const CodePos& skip_target = f.seen().skip_target;
+        if (skip_target.empty() || skip_target.object != at.object ||
+            at.offset >= skip_target.offset) {
             continue;
         }
-        CodePos target = f.skip_target;
-        f.skip_target = {};
-        f.wait_deadline = 0;
-        f.wait_frames = 0;
+        FrameExtras& extras = f.extras();
+        CodePos target = extras.skip_target;
+        extras.skip_target = {};
+        extras.wait_deadline = 0;
+        extras.wait_frames = 0;
         if (k + 1 == frames.size()) {
             st.pc = target.offset;
             return;

@@ -42,15 +42,16 @@ namespace {
     X(Ge)                                                                                          \
     X(FGe)                                                                                         \
     X(SGe)                                                                                         \
-    X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe)    \
-        X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not)   \
-            X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop)     \
-                X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret)    \
-                    X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys)       \
-                        X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA)    \
-                            X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd)           \
-                                X(Control) X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip)       \
-                                    X(CleanupTarget) X(JumpTable)
+    X(Gt)                                                                                          \
+    X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe)  \
+        X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg)    \
+            X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) \
+                X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt)  \
+                    X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid)         \
+                        X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)    \
+                            X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control)           \
+                                X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget) \
+                                    X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -177,10 +178,6 @@ inline void set_float(Value& v, float f) {
 }
 static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
-
-// A new frame copied from here is stored with vector moves rather than a
-// string instruction, which is slow to start for a frame's size.
-constexpr Frame kFreshFrame{};
 
 constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
 constexpr uint16_t kLocalStringFlags =
@@ -820,7 +817,7 @@ L_CallVoid : {
         caller.pos.offset = PC_OF(ip + 12);
         caller.stack_top = caller_top;
         int16_t line = caller.line;
-        Frame& callee = thread.frames.emplace_back(kFreshFrame);
+        Frame& callee = thread.frames.emplace_back();
         callee.pos = target;
         callee.line = line;
         callee.local_base = top;
@@ -854,7 +851,7 @@ L_CallVoid : {
 L_Ret : {
     // A return to a caller that continues, with no cleanup pending, stays here.
     size_t depth = thread.frames.size();
-    if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
+    if (depth > 1 && thread.frames.back().seen().cleanup_target.empty() &&
         !thread.frames[depth - 2].pos.empty()) {
         Frame& caller = thread.frames[depth - 2];
         sp = collapse_call_values(S + caller.stack_top, sp, caller.result_mode == ResultMode::Keep);

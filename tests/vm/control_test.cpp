@@ -110,7 +110,7 @@ gotb:
     EXPECT_EQ(run("$e@GLOBAL").i, 1);
     EXPECT_FALSE(thread0().pending_events[0]);
     EXPECT_EQ(run("$e@GLOBAL").i, 0);
-    EXPECT_FALSE(thread0().frames[0].event_targets[0].empty());
+    EXPECT_FALSE(thread0().frames[0].seen().event_targets[0].empty());
 
     load("all", ".function $all@GLOBAL\ntarget.all hit\npush 0\nret\nhit:\npush 1\nret\n");
     thread0().pending_events = {false, true, true};
