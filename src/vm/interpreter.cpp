@@ -43,15 +43,18 @@ namespace {
     X(FGe)                                                                                         \
     X(SGe)                                                                                         \
     X(Gt)                                                                                          \
-    X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe)  \
-        X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg)    \
-            X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) \
-                X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt)  \
-                    X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid)         \
-                        X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC)    \
-                            X(TargetB) X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control)           \
-                                X(TargetAll) X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget) \
-                                    X(JumpTable)
+    X(FGt)                                                                                         \
+    X(SGt)                                                                                         \
+    X(Eq)                                                                                          \
+    X(FEq)                                                                                         \
+    X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd)      \
+        X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop)        \
+            X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) \
+                X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop)        \
+                    X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)            \
+                        X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB)   \
+                            X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll)         \
+                                X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -804,11 +807,11 @@ L_CallVoid : {
     uint32_t cache = load_u32le(ip + 6);
     auto argc = static_cast<int16_t>(load_u16le(ip + 10));
     bool keep = load_u16le(ip) == static_cast<uint16_t>(Opcode::Call);
-    if (cache != 0 && cache <= vm.resolved_calls.size() &&
-        vm.resolved_calls[cache - 1].hash == hash && argc >= 0 && sp - floor_p >= argc &&
-        thread.frames.size() < kMaxFrames) {
+    uint32_t entry = cache - 1; // no entry (0) wraps round
+    if (entry < vm.resolved_calls.size() && vm.resolved_calls[entry].hash == hash && argc >= 0 &&
+        sp - floor_p >= argc && thread.frames.size() < kMaxFrames) {
         ROOM();
-        CodePos target = vm.resolved_calls[cache - 1].pos;
+        CodePos target = vm.resolved_calls[entry].pos;
         *sp++ = int_value(argc);
         uint32_t top = TOP();
         uint32_t caller_top = top - (static_cast<uint32_t>(argc) + 1);
