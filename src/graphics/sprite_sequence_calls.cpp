@@ -271,7 +271,7 @@ SyscallResult sprite_rotate(const SyscallArgs& call) {
 // at the next clock tick.
 SyscallResult wait_while_first(const SyscallArgs& call, std::string_view name,
                                int32_t (*state_of)(const Sprite&)) {
-    Frame& f = call.thread.frames.back();
+    FrameExtras& f = call.thread.frames.back().extras();
     int32_t now = clock_now(call);
     if (f.wait_deadline != 0 && before_deadline(now, static_cast<int32_t>(f.wait_deadline))) {
         return SyscallResult::Wait;

@@ -68,9 +68,9 @@ void op_return(InterpState& st) {
     for (;;) {
         Frame& f = st.frame();
         f.stack_top = st.top;
-        if (!f.cleanup_target.empty()) {
-            f.pos = f.cleanup_target;
-            f.cleanup_target = {};
+        if (!f.seen().cleanup_target.empty()) {
+            f.pos = f.extras().cleanup_target;
+            f.extras().cleanup_target = {};
             st.frames_changed = true;
             return;
         }

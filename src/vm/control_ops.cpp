@@ -110,33 +110,35 @@ void op_jump_table(InterpState& st, uint8_t* operand) {
     }
 }
 
-void op_line(InterpState& st, uint8_t* operand) {
-    int16_t line = static_cast<int16_t>(load_u16le(operand));
-    Frame& f = st.frame();
-    f.line = line;
-    if (st.t.id == 0) {
-        // The running object's record, taken afresh: a reload may replace it.
-        ReadMarkRecord* marks = st.object->read_marks;
-        if (!marks) {
-            if (st.t.frames.size() == 1) {
-                st.vm.already_read = false;
-            }
-        } else {
-            std::vector<uint8_t>& bits = marks->bitmap;
-            size_t byte = static_cast<size_t>(line) / 8;
-            if (line >= 0 && byte < bits.size()) {
-                uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
-                st.vm.already_read = (bits[byte] & mask) != 0;
-                bits[byte] |= mask;
-            } else {
-                st.vm.already_read = false;
-            }
+void note_line(Vm& vm, ScriptThread& t, ScriptObject& object, int16_t line) {
+    t.frames.back().line = line;
+    if (t.id != 0) {
+        return;
+    }
+    // The running object's record, taken afresh: a reload may replace it.
+    ReadMarkRecord* marks = object.read_marks;
+    if (!marks) {
+        if (t.frames.size() == 1) {
+            vm.already_read = false;
         }
-        if (!st.vm.force_read_script.empty() &&
-            sjis::equals_nocase(st.vm.force_read_script, st.object->name)) {
-            st.vm.already_read = true;
+    } else {
+        std::vector<uint8_t>& bits = marks->bitmap;
+        size_t byte = static_cast<size_t>(line) / 8;
+        if (line >= 0 && byte < bits.size()) {
+            uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
+            vm.already_read = (bits[byte] & mask) != 0;
+            bits[byte] |= mask;
+        } else {
+            vm.already_read = false;
         }
     }
+    if (!vm.force_read_script.empty() && sjis::equals_nocase(vm.force_read_script, object.name)) {
+        vm.already_read = true;
+    }
+}
+
+void op_line(InterpState& st, uint8_t* operand) {
+    note_line(st.vm, st.t, *st.object, static_cast<int16_t>(load_u16le(operand)));
     if (st.vm.hooks.line) {
         st.store(st.pc);
         st.vm.hooks.line(st.vm, st.t);
@@ -147,7 +149,9 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
     Frame& f = st.frame();
     auto code = static_cast<Opcode>(op);
     if (code == Opcode::TargetClear) {
-        f.event_targets = {};
+        if (f.extras_record) {
+            f.extras_record->event_targets = {};
+        }
         return;
     }
     CodePos target;
@@ -156,7 +160,7 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
     }
     // Taking a target that is already signalled jumps there at once.
     auto take = [&](int slot) {
-        f.event_targets[slot] = target;
+        f.extras().event_targets[slot] = target;
         if (st.t.pending_events[slot]) {
             st.t.pending_events[slot] = false;
             st.pc = target.offset;
@@ -175,7 +179,7 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
         take(2);
         break;
     case Opcode::TargetAll:
-        f.event_targets = {target, target, target};
+        f.extras().event_targets = {target, target, target};
         for (int slot : {0, 2, 1}) {
             if (st.t.pending_events[slot]) {
                 st.t.pending_events[slot] = false;
@@ -185,10 +189,10 @@ void op_event_target(InterpState& st, uint16_t op, uint8_t* operand) {
         }
         break;
     case Opcode::SkipTarget:
-        f.skip_target = target;
+        f.extras().skip_target = target;
         break;
     default:
-        f.cleanup_target = target;
+        f.extras().cleanup_target = target;
         break;
     }
 }
@@ -198,14 +202,16 @@ void op_skip(InterpState& st) {
     for (size_t k = frames.size(); k-- > 0;) {
         Frame& f = frames[k];
         CodePos at = k + 1 == frames.size() ? CodePos{st.object, st.next} : f.pos;
-        if (f.skip_target.empty() || f.skip_target.object != at.object ||
-            at.offset >= f.skip_target.offset) {
+        const CodePos& skip_target = f.seen().skip_target;
+        if (skip_target.empty() || skip_target.object != at.object ||
+            at.offset >= skip_target.offset) {
             continue;
         }
-        CodePos target = f.skip_target;
-        f.skip_target = {};
-        f.wait_deadline = 0;
-        f.wait_frames = 0;
+        FrameExtras& extras = f.extras();
+        CodePos target = extras.skip_target;
+        extras.skip_target = {};
+        extras.wait_deadline = 0;
+        extras.wait_frames = 0;
         if (k + 1 == frames.size()) {
             st.pc = target.offset;
             return;

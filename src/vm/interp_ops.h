@@ -23,6 +23,9 @@ void op_switch(InterpState& st, uint8_t* operand);
 void op_case(InterpState& st, uint16_t op, uint8_t* operand);
 void op_jump_table(InterpState& st, uint8_t* operand);
 void op_line(InterpState& st, uint8_t* operand);
+// A line instruction's work apart from the line hook: the frame's line and, for
+// thread 0, the read marks.
+void note_line(Vm& vm, ScriptThread& t, ScriptObject& object, int16_t line);
 void op_event_target(InterpState& st, uint16_t op, uint8_t* operand);
 void op_skip(InterpState& st);
 void op_text(InterpState& st, uint16_t op, uint8_t* operand);

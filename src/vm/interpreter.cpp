@@ -41,15 +41,20 @@ namespace {
     X(SLt)                                                                                         \
     X(Ge)                                                                                          \
     X(FGe)                                                                                         \
-    X(SGe) X(Gt) X(FGt) X(SGt) X(Eq) X(FEq) X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe)     \
-        X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd) X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3)  \
-            X(Not) X(Neg) X(FNeg) X(SetIPop) X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet)           \
-                X(SubSetPop) X(PushInt) X(PushStr) X(Load) X(PushFloat) X(Call) X(CallVoid)        \
-                    X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop) X(Switch) X(CaseEq) X(CaseGt)       \
-                        X(CaseLt) X(Sys) X(SysVoid) X(Params) X(LoadElem) X(CaseLe) X(CaseGe)      \
-                            X(Line) X(TargetA) X(TargetC) X(TargetB) X(ToInt) X(ToFloat) X(Text)   \
-                                X(TextEnd) X(Control) X(TargetAll) X(TargetClear) X(SkipTarget)    \
-                                    X(Skip) X(CleanupTarget) X(JumpTable)
+    X(SGe)                                                                                         \
+    X(Gt)                                                                                          \
+    X(FGt)                                                                                         \
+    X(SGt)                                                                                         \
+    X(Eq)                                                                                          \
+    X(FEq)                                                                                         \
+    X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd)      \
+        X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop)        \
+            X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) \
+                X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop)        \
+                    X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)            \
+                        X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB)   \
+                            X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll)         \
+                                X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
 
 enum class Handler : uint8_t {
 #define TOVREL_ENUMERATOR(name) name,
@@ -177,10 +182,6 @@ inline void set_float(Value& v, float f) {
 static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
 
-// A new frame copied from here is stored with vector moves rather than a
-// string instruction, which is slow to start for a frame's size.
-constexpr Frame kFreshFrame{};
-
 constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
 constexpr uint16_t kLocalStringFlags =
     kLocalIntFlags | static_cast<uint16_t>(static_cast<uint16_t>(ValueKind::String) << 8);
@@ -298,16 +299,20 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         }                                                                                          \
         goto reload_frame;                                                                         \
     }
+// Whether rel bytes after p stays inside the code or at its end. The target is
+// then p + rel, one addition after the operand's load on the way to the next
+// instruction.
+#define IN_CODE(p, rel) ((rel) >= code - (p) && (rel) <= code + size - (p))
 // Continues rel bytes after next_ip, or faults outside the code.
 #define JUMP(rel, next_ip)                                                                         \
     {                                                                                              \
-        int64_t to = int64_t{PC_OF(next_ip)} + (rel);                                              \
-        if (to < 0 || to > size) [[unlikely]] {                                                    \
+        int32_t jump_rel = (rel);                                                                  \
+        if (!IN_CODE(next_ip, jump_rel)) [[unlikely]] {                                            \
             SYNC_OUT(next_ip);                                                                     \
             st.fault("a jump leads outside the code");                                             \
             goto reload_frame;                                                                     \
         }                                                                                          \
-        ip = code + to;                                                                            \
+        ip = (next_ip) + jump_rel;                                                                 \
         DISPATCH();                                                                                \
     }
 
@@ -364,10 +369,10 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                     uint8_t* jump_at = op_at + 2;                                                  \
                     if (holds >= 0 && jump_at < fast_end && CAN_FUSE(3)) {                         \
                         uint16_t jump = load_u16le(jump_at);                                       \
-                        int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);        \
-                        if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {               \
+                        int32_t rel = load_i32le(jump_at + 2);                                     \
+                        if ((jump == kJt || jump == kJf) && IN_CODE(jump_at + 6, rel)) {           \
                             FUSED(3);                                                              \
-                            BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);         \
+                            BRANCH((holds != 0) == (jump == kJt), jump_at + 6 + rel, jump_at + 6); \
                         }                                                                          \
                     }                                                                              \
                 }                                                                                  \
@@ -400,11 +405,11 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
                 uint8_t* jump_at = after + 2;                                                      \
                 if (holds >= 0 && jump_at < fast_end && CAN_FUSE(2)) {                             \
                     uint16_t jump = load_u16le(jump_at);                                           \
-                    int64_t to = int64_t{PC_OF(jump_at + 6)} + load_i32le(jump_at + 2);            \
-                    if ((jump == kJt || jump == kJf) && to >= 0 && to <= size) {                   \
+                    int32_t rel = load_i32le(jump_at + 2);                                         \
+                    if ((jump == kJt || jump == kJf) && IN_CODE(jump_at + 6, rel)) {               \
                         FUSED(2);                                                                  \
                         --sp;                                                                      \
-                        BRANCH((holds != 0) == (jump == kJt), code + to, jump_at + 6);             \
+                        BRANCH((holds != 0) == (jump == kJt), jump_at + 6 + rel, jump_at + 6);     \
                     }                                                                              \
                 }                                                                                  \
             }                                                                                      \
@@ -513,13 +518,13 @@ L_Invalid : {
             if ((!kCounted || remaining > 0) && ip + 2 < fast_end) {                               \
                 uint16_t following = load_u16le(ip + 2);                                           \
                 if (following == kJt || following == kJf) {                                        \
-                    int64_t to = int64_t{PC_OF(ip + 8)} + load_i32le(ip + 4);                      \
-                    if (to >= 0 && to <= size) {                                                   \
+                    int32_t rel = load_i32le(ip + 4);                                              \
+                    if (IN_CODE(ip + 8, rel)) {                                                    \
                         if (kCounted) {                                                            \
                             --remaining;                                                           \
                         }                                                                          \
                         sp -= 2;                                                                   \
-                        BRANCH((result != 0) == (following == kJt), code + to, ip + 8);            \
+                        BRANCH((result != 0) == (following == kJt), ip + 8 + rel, ip + 8);         \
                     }                                                                              \
                 }                                                                                  \
             }                                                                                      \
@@ -802,11 +807,11 @@ L_CallVoid : {
     uint32_t cache = load_u32le(ip + 6);
     auto argc = static_cast<int16_t>(load_u16le(ip + 10));
     bool keep = load_u16le(ip) == static_cast<uint16_t>(Opcode::Call);
-    if (cache != 0 && cache <= vm.resolved_calls.size() &&
-        vm.resolved_calls[cache - 1].hash == hash && argc >= 0 && sp - floor_p >= argc &&
-        thread.frames.size() < kMaxFrames) {
+    uint32_t entry = cache - 1; // no entry (0) wraps round
+    if (entry < vm.resolved_calls.size() && vm.resolved_calls[entry].hash == hash && argc >= 0 &&
+        sp - floor_p >= argc && thread.frames.size() < kMaxFrames) {
         ROOM();
-        CodePos target = vm.resolved_calls[cache - 1].pos;
+        CodePos target = vm.resolved_calls[entry].pos;
         *sp++ = int_value(argc);
         uint32_t top = TOP();
         uint32_t caller_top = top - (static_cast<uint32_t>(argc) + 1);
@@ -815,7 +820,7 @@ L_CallVoid : {
         caller.pos.offset = PC_OF(ip + 12);
         caller.stack_top = caller_top;
         int16_t line = caller.line;
-        Frame& callee = thread.frames.emplace_back(kFreshFrame);
+        Frame& callee = thread.frames.emplace_back();
         callee.pos = target;
         callee.line = line;
         callee.local_base = top;
@@ -849,7 +854,7 @@ L_CallVoid : {
 L_Ret : {
     // A return to a caller that continues, with no cleanup pending, stays here.
     size_t depth = thread.frames.size();
-    if (depth > 1 && thread.frames.back().cleanup_target.empty() &&
+    if (depth > 1 && thread.frames.back().seen().cleanup_target.empty() &&
         !thread.frames[depth - 2].pos.empty()) {
         Frame& caller = thread.frames[depth - 2];
         sp = collapse_call_values(S + caller.stack_top, sp, caller.result_mode == ResultMode::Keep);
@@ -900,6 +905,12 @@ L_CaseGe:
 L_JumpTable:
     SLOW(op_jump_table(st, operand));
 L_Line:
+    // Without a line hook nothing here changes the frames or the stack: the
+    // loop's state stays as it is.
+    if (!vm.hooks.line) {
+        note_line(vm, thread, *st.object, static_cast<int16_t>(load_u16le(ip + 2)));
+        NEXT(4);
+    }
     SLOW(op_line(st, operand));
 L_TargetA:
 L_TargetB:
@@ -988,6 +999,7 @@ finished:
 #undef ROOM
 #undef SLOW
 #undef JUMP
+#undef IN_CODE
 #undef INT_TARGET
 #undef CAN_FUSE
 #undef FUSED

@@ -62,11 +62,12 @@ void restart_thread(ScriptThread& t) {
 bool redirect_to_cleanup(ScriptThread& t) {
     bool any = false;
     for (Frame& f : t.frames) {
-        if (!f.cleanup_target.empty()) {
-            f.pos = f.cleanup_target;
-            f.cleanup_target = {};
-            f.wait_deadline = 0;
-            f.wait_frames = 0;
+        if (!f.seen().cleanup_target.empty()) {
+            FrameExtras& extras = f.extras();
+            f.pos = extras.cleanup_target;
+            extras.cleanup_target = {};
+            extras.wait_deadline = 0;
+            extras.wait_frames = 0;
             any = true;
         } else {
             f.pos = {};
@@ -201,20 +202,22 @@ void deliver_clicks(Vm& vm) {
         }
         for (size_t i = 0; i < t->frames.size(); ++i) {
             Frame& f = t->frames[i];
+            const std::array<CodePos, 3>& targets = f.seen().event_targets;
             CodePos target;
-            if ((pressed[0] || skip_now()) && target_beyond(f, f.event_targets[0])) {
-                target = f.event_targets[0];
-            } else if (pressed[1] && target_beyond(f, f.event_targets[1])) {
-                target = f.event_targets[1];
-            } else if (pressed[2] && target_beyond(f, f.event_targets[2])) {
-                target = f.event_targets[2];
+            if ((pressed[0] || skip_now()) && target_beyond(f, targets[0])) {
+                target = targets[0];
+            } else if (pressed[1] && target_beyond(f, targets[1])) {
+                target = targets[1];
+            } else if (pressed[2] && target_beyond(f, targets[2])) {
+                target = targets[2];
             } else {
                 continue;
             }
             f.pos = target;
-            f.event_targets = {};
-            f.wait_deadline = 0;
-            f.wait_frames = 0;
+            FrameExtras& extras = f.extras();
+            extras.event_targets = {};
+            extras.wait_deadline = 0;
+            extras.wait_frames = 0;
             if (i + 1 == t->frames.size()) {
                 t->pending_events = {};
             }
@@ -232,7 +235,7 @@ uint32_t sleep_time(Vm& vm) {
         if (t->frames.empty()) {
             continue;
         }
-        auto deadline = static_cast<int32_t>(t->frames.back().wait_deadline);
+        auto deadline = static_cast<int32_t>(t->frames.back().seen().wait_deadline);
         if (deadline == 0) {
             return 0;
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tovrel {
@@ -25,17 +26,35 @@ enum class Yield : uint8_t {
     Budget = 6, // the instruction budget given to the turn ran out
 };
 
+// What few frames need: their event, skip and clean-up targets and the state of
+// a running wait. Made on a frame's first use, so that a call writes less.
+struct FrameExtras {
+    std::array<CodePos, 3> event_targets{}; // A, B, C
+    CodePos skip_target;
+    CodePos cleanup_target;
+    uint32_t wait_deadline = 0;
+    uint32_t wait_frames = 0;
+};
+
+inline constexpr FrameExtras kNoFrameExtras{};
+
 struct Frame {
     CodePos pos;
     uint32_t local_base = 0;
     uint32_t stack_top = 0;
     ResultMode result_mode = ResultMode::Keep;
     int16_t line = 0;
-    std::array<CodePos, 3> event_targets{}; // A, B, C
-    CodePos skip_target;
-    CodePos cleanup_target;
-    uint32_t wait_deadline = 0;
-    uint32_t wait_frames = 0;
+    std::unique_ptr<FrameExtras> extras_record; // none: every target empty, no wait
+
+    // The extras to change, made when missing.
+    FrameExtras& extras() {
+        if (!extras_record) {
+            extras_record = std::make_unique<FrameExtras>();
+        }
+        return *extras_record;
+    }
+    // The extras to read; a frame without them has the empty ones.
+    const FrameExtras& seen() const { return extras_record ? *extras_record : kNoFrameExtras; }
 };
 
 struct ScriptThread {

@@ -20,7 +20,7 @@ uint32_t as_deadline(int64_t t) {
     return static_cast<uint32_t>(d == 0 || d == -1 ? -2 : d);
 }
 
-int32_t deadline_of(const Frame& f) {
+int32_t deadline_of(const FrameExtras& f) {
     return static_cast<int32_t>(f.wait_deadline);
 }
 
@@ -28,12 +28,13 @@ int32_t now(const SyscallArgs& call) {
     return call.vm.sched.clock.now;
 }
 
-Frame& frame(const SyscallArgs& call) {
-    return call.thread.frames.back();
+// The running frame's wait state.
+FrameExtras& waits(const SyscallArgs& call) {
+    return call.thread.frames.back().extras();
 }
 
 SyscallResult finish(const SyscallArgs& call, int32_t result) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     f.wait_deadline = 0;
     f.wait_frames = 0;
     call.push_int(result);
@@ -71,7 +72,7 @@ SyscallResult time_progress(const SyscallArgs& call) {
 }
 
 SyscallResult time_wait(const SyscallArgs& call) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     ScriptClock& clock = call.vm.sched.clock;
     if (f.wait_deadline == 0) {
         int32_t d = int_arg(call, 1);
@@ -101,7 +102,7 @@ SyscallResult time_wait(const SyscallArgs& call) {
 }
 
 SyscallResult time_wait_until(const SyscallArgs& call) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     int32_t t = now(call);
     if (f.wait_deadline == 0) {
         int64_t base = int_arg(call, 1);
@@ -117,7 +118,7 @@ SyscallResult time_wait_until(const SyscallArgs& call) {
 }
 
 SyscallResult frame_wait(const SyscallArgs& call) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     Scheduler& s = call.vm.sched;
     int32_t t = now(call);
     if (f.wait_deadline == 0) {
@@ -164,7 +165,7 @@ int32_t input_events(const SyscallArgs& call) {
 }
 
 SyscallResult input_wait(const SyscallArgs& call) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     int32_t t = now(call);
     if (f.wait_deadline == 0) {
         for (int code : {kCodeWheelForward, kCodeWheelBackward, kCodeExtra}) {
@@ -187,7 +188,7 @@ SyscallResult input_get_events(const SyscallArgs& call) {
 }
 
 SyscallResult input_release_wait(const SyscallArgs& call) {
-    Frame& f = frame(call);
+    FrameExtras& f = waits(call);
     int32_t t = now(call);
     if (f.wait_deadline != 0 && before_deadline(t, deadline_of(f))) {
         return SyscallResult::Wait;

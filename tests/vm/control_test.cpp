@@ -68,6 +68,30 @@ TEST_F(ControlTest, LineSetsReadMarksOnThreadZero) {
     EXPECT_FALSE(vm.already_read) << "no marks at depth 0 clear the flag";
 }
 
+TEST_F(ControlTest, LinesOfNestedCallsWithAndWithoutTheHook) {
+    load("lines", R"(
+.function $outer@GLOBAL
+    line 5
+    call $inner@GLOBAL 0
+    line 7
+    ret
+.function $inner@GLOBAL
+    line 40
+    push 1
+    ret
+)");
+    EXPECT_EQ(run("$outer@GLOBAL").i, 1);
+    EXPECT_EQ(thread0().frames[0].line, 7);
+
+    std::vector<std::pair<size_t, int16_t>> seen; // depth, line
+    vm.hooks.line = [&](Vm&, ScriptThread& t) {
+        seen.emplace_back(t.frames.size(), t.frames.back().line);
+    };
+    run("$outer@GLOBAL");
+    vm.hooks.line = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::pair<size_t, int16_t>>{{1, 5}, {2, 40}, {1, 7}}));
+}
+
 TEST_F(ControlTest, PendingEventTargetIsTakenAtOnce) {
     load("events", R"(
 .function $e@GLOBAL
@@ -86,7 +110,7 @@ gotb:
     EXPECT_EQ(run("$e@GLOBAL").i, 1);
     EXPECT_FALSE(thread0().pending_events[0]);
     EXPECT_EQ(run("$e@GLOBAL").i, 0);
-    EXPECT_FALSE(thread0().frames[0].event_targets[0].empty());
+    EXPECT_FALSE(thread0().frames[0].seen().event_targets[0].empty());
 
     load("all", ".function $all@GLOBAL\ntarget.all hit\npush 0\nret\nhit:\npush 1\nret\n");
     thread0().pending_events = {false, true, true};
