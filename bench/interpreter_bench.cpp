@@ -1,15 +1,12 @@
 // The interpreter against Lua 5.4 on the same four programs: a local integer
 // loop, a global variable loop, string concatenation and recursive calls.
-#include "asm/assembler.h"
 #include "peer_ratio.h"
-#include "platform/headless/headless_platform.h"
+#include "script_machine.h"
 #include "storage/name_hash.h"
 #include "vm/interpreter.h"
 #include "vm/script_loader.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 extern "C" {
 #include <lauxlib.h>
@@ -19,7 +16,6 @@ extern "C" {
 
 namespace {
 using namespace tovrel;
-namespace fs = std::filesystem;
 
 constexpr const char* kScript = R"(
 .function $local_add@GLOBAL
@@ -114,38 +110,14 @@ local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) 
 function fib27() return fib(27) end
 )";
 
-struct Machine {
-    Machine() : boxes(platform), storage(boxes, folder()), vm(storage, boxes) {
-        AsmResult r = assemble({{"bench.tvs", kScript}});
-        if (!r.error.empty()) {
-            std::fprintf(stderr, "%s\n", r.error.c_str());
-            std::abort();
-        }
-        fs::create_directories(storage.game_folder / "scenario");
-        std::ofstream(storage.game_folder / "scenario" / "bench.tvo", std::ios::binary)
-            << encode_tvo(r.image, false);
-        load_script_object(vm, "bench");
-        vm.threads.push_back(std::make_unique<ScriptThread>());
-    }
-    ~Machine() {
-        vm.threads.clear();
-        fs::remove_all(storage.game_folder);
-    }
-    static fs::path folder() {
-        std::string pattern = (fs::temp_directory_path() / "tovrel-bench-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
+struct Machine : ScriptMachine {
+    Machine() : ScriptMachine(kScript) { vm.threads.push_back(std::make_unique<ScriptThread>()); }
     int32_t run(const char* function) {
         ScriptThread& t = *vm.threads[0];
         start_thread_at(t, find_function(vm, name_hash(function)), {});
         run_thread(vm, t);
         return top_value(t).i;
     }
-
-    HeadlessPlatform platform{nullptr};
-    MessageBoxes boxes;
-    Storage storage;
-    Vm vm;
 };
 
 struct Lua {

@@ -1,8 +1,7 @@
 // One scheduler pass over 1, 10 and 100 waiting threads, and one system-call
 // dispatch from a script loop against Lua 5.4 calling a C function.
-#include "asm/assembler.h"
 #include "peer_ratio.h"
-#include "platform/headless/headless_platform.h"
+#include "script_machine.h"
 #include "storage/name_hash.h"
 #include "vm/interpreter.h"
 #include "vm/scheduler.h"
@@ -11,8 +10,6 @@
 #include "vm/thread_list.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 extern "C" {
 #include <lauxlib.h>
@@ -22,7 +19,6 @@ extern "C" {
 
 namespace {
 using namespace tovrel;
-namespace fs = std::filesystem;
 
 constexpr int kCallsPerRun = 1'000'000;
 
@@ -53,34 +49,12 @@ function dispatch()
 end
 )";
 
-struct Machine {
-    Machine() : boxes(platform), storage(boxes, folder()), vm(storage, boxes) {
-        AsmResult r = assemble({{"bench.tvs", kScript}});
-        if (!r.error.empty()) {
-            std::fprintf(stderr, "%s\n", r.error.c_str());
-            std::abort();
-        }
-        fs::create_directories(storage.game_folder / "scenario");
-        std::ofstream(storage.game_folder / "scenario" / "bench.tvo", std::ios::binary)
-            << encode_tvo(r.image, false);
-        load_script_object(vm, "bench");
+struct Machine : ScriptMachine {
+    Machine() : ScriptMachine(kScript) {
         register_vm_calls(vm.syscalls);
         vm.sched.settings.virtual_clock = true;
         reset_run_threads(vm);
     }
-    ~Machine() {
-        vm.threads.clear();
-        fs::remove_all(storage.game_folder);
-    }
-    static fs::path folder() {
-        std::string pattern = (fs::temp_directory_path() / "tovrel-bench-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
-
-    HeadlessPlatform platform{nullptr};
-    MessageBoxes boxes;
-    Storage storage;
-    Vm vm;
 };
 
 void BM_scheduler_pass(benchmark::State& state) {
