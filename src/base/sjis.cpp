@@ -96,4 +96,16 @@ size_t rfind_byte(std::string_view s, char c) {
     return found;
 }
 
+std::string_view file_stem(std::string_view name) {
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); i += char_length(name, i)) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') {
+            start = i + 1;
+        }
+    }
+    std::string_view base = name.substr(start);
+    size_t dot = rfind_byte(base, '.');
+    return dot == std::string_view::npos ? base : base.substr(0, dot);
+}
+
 } // namespace tovrel::sjis

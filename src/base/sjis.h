@@ -43,4 +43,7 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix);
 // the trail byte of a double-byte character, or npos.
 size_t rfind_byte(std::string_view s, char c);
 
+// A file name without its folders ("\", "/" or ":") and its last extension.
+std::string_view file_stem(std::string_view name);
+
 } // namespace tovrel::sjis

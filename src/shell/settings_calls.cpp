@@ -1,6 +1,7 @@
 #include "shell/settings_calls.h"
 
 #include "shell/settings_store.h"
+#include "vm/call_args.h"
 #include "vm/vm.h"
 
 #include <string>
@@ -10,18 +11,6 @@ namespace {
 
 // A script's string read from the store: 511 bytes and the terminator.
 constexpr size_t kScriptTextSize = 512;
-
-std::string_view text_arg(const SyscallArgs& call, int k) {
-    if (k > call.count) {
-        return {};
-    }
-    const Value& v = call.arg(k);
-    return v.kind == ValueKind::String ? std::string_view(v.s->bytes()) : std::string_view();
-}
-
-int32_t int_arg(const SyscallArgs& call, int k) {
-    return k > call.count ? 0 : int_operand(call.arg(k));
-}
 
 // Failed writes are not reported: the result is 0 either way.
 SyscallResult reg_write_int_call(const SyscallArgs& call) {

@@ -65,18 +65,7 @@ void link_read_marks(Vm& vm, ScriptObject& object) {
 } // namespace
 
 std::string normalize_script_name(Vm& vm, std::string_view name) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); i += sjis::char_length(name, i)) {
-        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') {
-            start = i + 1;
-        }
-    }
-    std::string_view base = name.substr(start);
-    size_t dot = sjis::rfind_byte(base, '.');
-    if (dot != std::string_view::npos) {
-        base = base.substr(0, dot);
-    }
-    std::string normalized = to_upper(std::string(base) + ".tvo");
+    std::string normalized = to_upper(std::string(sjis::file_stem(name)) + ".tvo");
     if (normalized.size() > kMaxNameBytes) {
         report(vm, sjis_format("ファイル名[%s]が長すぎます%d文字以内にしてください。",
                                normalized.c_str(), static_cast<int>(kMaxNameBytes)));

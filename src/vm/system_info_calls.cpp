@@ -37,15 +37,7 @@ template <bool DebugSettings::*Switch> SyscallResult debug_setting(const Syscall
 
 // The group a name stands for: folders and extension removed.
 std::string group_name(std::string_view name) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); i += sjis::char_length(name, i)) {
-        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') {
-            start = i + 1;
-        }
-    }
-    std::string_view base = name.substr(start);
-    size_t dot = sjis::rfind_byte(base, '.');
-    return std::string(dot == std::string_view::npos ? base : base.substr(0, dot));
+    return std::string(sjis::file_stem(name));
 }
 
 SyscallResult group_register(const SyscallArgs& call) {

@@ -3,6 +3,7 @@
 #include "base/sjis.h"
 #include "base/text_format.h"
 #include "storage/name_hash.h"
+#include "vm/call_args.h"
 #include "vm/vm.h"
 
 #include <array>
@@ -10,18 +11,6 @@
 
 namespace tovrel {
 namespace {
-
-std::string_view text_arg(const SyscallArgs& call, int k) {
-    if (k > call.count) {
-        return {};
-    }
-    const Value& v = call.arg(k);
-    return v.kind == ValueKind::String ? std::string_view(v.s->bytes()) : std::string_view();
-}
-
-int32_t int_arg(const SyscallArgs& call, int k) {
-    return k > call.count ? 0 : int_operand(call.arg(k));
-}
 
 // A name without a group after its first character belongs to "@GLOBAL".
 std::string qualified_name(std::string_view name) {
