@@ -37,4 +37,13 @@ struct PlatformEvent {
 
 const char* event_kind_name(EventKind kind);
 
+inline PlatformEvent event_of(EventKind kind, int32_t code = 0, int32_t x = 0, int32_t y = 0) {
+    PlatformEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 } // namespace tovrel

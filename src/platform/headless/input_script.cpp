@@ -65,15 +65,6 @@ std::optional<int32_t> button_code(std::string_view word) {
     return std::nullopt;
 }
 
-PlatformEvent event_of(EventKind kind, int32_t code = 0, int32_t x = 0, int32_t y = 0) {
-    PlatformEvent e;
-    e.kind = kind;
-    e.code = code;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
 // The events of one line after its time, or an error text.
 std::string parse_action(std::string_view rest, std::vector<PlatformEvent>& out) {
     std::string_view action = next_word(rest);

@@ -69,15 +69,6 @@ BoxAnswer escape_answer(const BoxLayout& layout) {
     return layout.buttons.back().first;
 }
 
-PlatformEvent event_of(EventKind kind, int32_t code = 0, int32_t x = 0, int32_t y = 0) {
-    PlatformEvent e;
-    e.kind = kind;
-    e.code = code;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
 } // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string& error) {
