@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto object = std::make_unique<ScriptObject>();
     object->name = "FUZZ.TVO";
     object->functions = image.functions;
-    object->code = std::move(image.code);
+    object->set_code(std::move(image.code));
     object->entry = image.entry;
     ScriptObject* raw = object.get();
     vm.objects.push_back(std::move(object));

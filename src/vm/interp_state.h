@@ -63,8 +63,8 @@ struct InterpState {
     void load() {
         Frame& f = frame();
         object = f.pos.object;
-        code = object ? object->code.data() : nullptr;
-        size = object ? static_cast<uint32_t>(object->code.size()) : 0;
+        code = object ? object->code_bytes() : nullptr;
+        size = object ? static_cast<uint32_t>(object->code().size()) : 0;
         pc = f.pos.offset;
         start = pc;
         top = f.stack_top;

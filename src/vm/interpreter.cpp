@@ -3,6 +3,7 @@
 #include "base/le.h"
 #include "base/text_format.h"
 #include "vm/interp_ops.h"
+#include "vm/loop_handlers.h"
 #include "vm/opcodes.h"
 #include "vm/script_arithmetic.h"
 
@@ -14,137 +15,6 @@
 
 namespace tovrel {
 namespace {
-
-// The dispatch loop's handlers: one per opcode, except that the assignments and
-// element instructions without a fast path share one each.
-#define TOVREL_HANDLERS(X)                                                                         \
-    X(Invalid)                                                                                     \
-    X(Assign)                                                                                      \
-    X(Element)                                                                                     \
-    X(Mul)                                                                                         \
-    X(FMul)                                                                                        \
-    X(Div)                                                                                         \
-    X(FDiv)                                                                                        \
-    X(Mod)                                                                                         \
-    X(Add)                                                                                         \
-    X(FAdd)                                                                                        \
-    X(SAdd)                                                                                        \
-    X(Sub)                                                                                         \
-    X(FSub)                                                                                        \
-    X(Shr)                                                                                         \
-    X(Shl)                                                                                         \
-    X(Le)                                                                                          \
-    X(FLe)                                                                                         \
-    X(SLe)                                                                                         \
-    X(Lt)                                                                                          \
-    X(FLt)                                                                                         \
-    X(SLt)                                                                                         \
-    X(Ge)                                                                                          \
-    X(FGe)                                                                                         \
-    X(SGe)                                                                                         \
-    X(Gt)                                                                                          \
-    X(FGt)                                                                                         \
-    X(SGt)                                                                                         \
-    X(Eq)                                                                                          \
-    X(FEq)                                                                                         \
-    X(SEq) X(IaEq) X(FaEq) X(SaEq) X(Ne) X(FNe) X(SNe) X(IaNe) X(FaNe) X(SaNe) X(Xor) X(LAnd)      \
-        X(LOr) X(And) X(Or) X(LNot) X(Nop) X(Nop2) X(Nop3) X(Not) X(Neg) X(FNeg) X(SetIPop)        \
-            X(SetSPop) X(AddSet) X(AddSetPop) X(SubSet) X(SubSetPop) X(PushInt) X(PushStr) X(Load) \
-                X(PushFloat) X(Call) X(CallVoid) X(Locals) X(Ret) X(Jmp) X(Jt) X(Jf) X(Pop)        \
-                    X(Switch) X(CaseEq) X(CaseGt) X(CaseLt) X(Sys) X(SysVoid) X(Params)            \
-                        X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB)   \
-                            X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll)         \
-                                X(TargetClear) X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)
-
-enum class Handler : uint8_t {
-#define TOVREL_ENUMERATOR(name) name,
-    TOVREL_HANDLERS(TOVREL_ENUMERATOR)
-#undef TOVREL_ENUMERATOR
-};
-
-constexpr std::string_view kHandlerNames[] = {
-#define TOVREL_NAME(name) #name,
-    TOVREL_HANDLERS(TOVREL_NAME)
-#undef TOVREL_NAME
-};
-
-// The handler of the same name; the two shared ones by their opcode ranges.
-constexpr Handler handler_of(std::string_view name, uint16_t code) {
-    for (size_t i = 0; i < std::size(kHandlerNames); ++i) {
-        if (kHandlerNames[i] == name) {
-            return static_cast<Handler>(i);
-        }
-    }
-    if (code >= 0x1B0 && code <= 0x260) {
-        return Handler::Assign;
-    }
-    if (code >= 0x270 && code <= 0x320) {
-        return Handler::Element;
-    }
-    return Handler::Invalid;
-}
-
-constexpr Handler kHandlerOf[] = {
-#define OP(code, name, mnemonic, layout) handler_of(#name, code),
-#include "vm/opcodes.def"
-#undef OP
-};
-static_assert(std::size(kHandlerOf) == std::size(kOpcodes));
-
-constexpr bool every_opcode_handled() {
-    for (Handler h : kHandlerOf) {
-        if (h == Handler::Invalid) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(every_opcode_handled(), "an opcode without a handler in the dispatch loop");
-
-constexpr size_t kOpcodeSpan = 0x851;
-
-// Per opcode: its handler and its fixed operand bytes; codes outside the set
-// have the handler Invalid.
-struct Decoded {
-    Handler handler = Handler::Invalid;
-    uint8_t operand_bytes = 0;
-};
-
-constexpr std::array<Decoded, kOpcodeSpan> make_decode_table() {
-    std::array<Decoded, kOpcodeSpan> table{};
-    for (size_t i = 0; i < std::size(kOpcodes); ++i) {
-        table[kOpcodes[i].code] = {kHandlerOf[i],
-                                   static_cast<uint8_t>(fixed_operand_size(kOpcodes[i].layout))};
-    }
-    return table;
-}
-constexpr auto kDecode = make_decode_table();
-
-// Every 16-bit code's handler, so that dispatch needs no range check.
-constexpr std::array<Handler, 0x10000> make_handler_table() {
-    std::array<Handler, 0x10000> table{};
-    for (size_t i = 0; i < std::size(kOpcodes); ++i) {
-        table[kOpcodes[i].code] = kHandlerOf[i];
-    }
-    return table;
-}
-constexpr auto kHandlerTable = make_handler_table();
-
-// The longest instruction with fixed operands: below the code size minus this,
-// an instruction's opcode and fixed operands need no bounds check of their own.
-constexpr uint32_t longest_fixed_instruction() {
-    size_t longest = 0;
-    for (const OpcodeInfo& info : kOpcodes) {
-        longest = std::max(longest, 2 + fixed_operand_size(info.layout));
-    }
-    return static_cast<uint32_t>(longest);
-}
-constexpr uint32_t kLongestFixed = longest_fixed_instruction();
-
-// Instructions starting below this offset lie inside the code with their fixed operands.
-inline uint32_t fast_limit_of(uint32_t size) {
-    return size >= kLongestFixed ? size - kLongestFixed + 1 : 0;
-}
 
 // Replaces a stack entry by a plain integer temporary.
 inline void set_int(Value& v, int32_t i) {
@@ -167,19 +37,19 @@ inline void set_float(Value& v, float f) {
     v.f = f;
 }
 
-// Whether an integer comparison holds for a and b; -1 for any other code.
-// Each comparison keeps three bits: whether it holds for a < b, a == b, a > b.
-[[gnu::always_inline]] inline int int_comparison_holds(uint16_t code, int32_t a, int32_t b) {
+// Whether the integer comparison code holds for a and b. Each comparison keeps
+// three bits: whether it holds for a < b, a == b, a > b.
+[[gnu::always_inline]] inline bool compare_holds(uint16_t code, int32_t a, int32_t b) {
     constexpr uint32_t kLe = 0b011, kLt = 0b001, kGe = 0b110, kGt = 0b100, kEq = 0b010, kNe = 0b101;
     constexpr uint32_t kHolds = kLe | kLt << 3 | kGe << 6 | kGt << 9 | kEq << 12 | kNe << 15;
     uint32_t step = static_cast<uint32_t>(code) - static_cast<uint32_t>(Opcode::Le);
-    if (step > 40 || (step & 7) != 0) {
-        return -1;
-    }
     uint32_t order = static_cast<uint32_t>((a > b) - (a < b) + 1);
-    return static_cast<int>((kHolds >> (step / 8 * 3 + order)) & 1);
+    return ((kHolds >> (step / 8 * 3 + order)) & 1) != 0;
 }
 static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::Le) == 8 &&
+              static_cast<uint16_t>(Opcode::Ge) - static_cast<uint16_t>(Opcode::Le) == 16 &&
+              static_cast<uint16_t>(Opcode::Gt) - static_cast<uint16_t>(Opcode::Le) == 24 &&
+              static_cast<uint16_t>(Opcode::Eq) - static_cast<uint16_t>(Opcode::Le) == 32 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
 
 constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
@@ -188,14 +58,19 @@ constexpr uint16_t kLocalStringFlags =
 constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
 constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
 constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
-constexpr uint16_t kSub = static_cast<uint16_t>(Opcode::Sub);
-constexpr uint16_t kPushInt = static_cast<uint16_t>(Opcode::PushInt);
-constexpr uint16_t kParams = static_cast<uint16_t>(Opcode::Params);
-constexpr uint16_t kSetSPop = static_cast<uint16_t>(Opcode::SetSPop);
 constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
 constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
-constexpr uint16_t kSubSetPop = static_cast<uint16_t>(Opcode::SubSetPop);
-constexpr uint16_t kJf = static_cast<uint16_t>(Opcode::Jf);
+
+// An integer assignment (set, add or sub, popping) of x to an integer variable.
+inline void assign_int(Value& target, uint16_t op, int32_t x, uint32_t name) {
+    target.i = op == kSetIPop     ? x
+               : op == kAddSetPop ? wrap_add(target.i, x)
+                                  : wrap_sub(target.i, x);
+    // a store only when the name changes: a loop's stores stay few
+    if (target.hash != name) {
+        target.hash = name;
+    }
+}
 
 } // namespace
 
@@ -218,17 +93,20 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     uint64_t remaining = budget;
 
     // The running frame's state in locals, handed to the out-of-line handlers
-    // through st. ip is the instruction; below fast_end its opcode and fixed
-    // operands lie inside the code.
+    // through st. ip is the instruction, at or before the end of the code;
+    // handlers[ip - code] is the handler chosen for it.
     uint8_t* code = nullptr;
     uint32_t size = 0;
-    uint8_t* fast_end = nullptr;
+    uint8_t* handlers = nullptr;
     uint8_t* ip = nullptr;
     Value* S = nullptr;
     Value* sp = nullptr;      // first free entry
     Value* floor_p = nullptr; // entries below belong to the caller
     Value* room_end = nullptr;
     uint32_t local_base = 0;
+    // A fused instruction's integer and the instruction after the one that made it.
+    int32_t produced = 0;
+    uint8_t* after = nullptr;
 
 #define PC_OF(p) static_cast<uint32_t>((p)-code)
 #define TOP() static_cast<uint32_t>(sp - S)
@@ -246,10 +124,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         if (kCounted && remaining-- == 0) {                                                        \
             goto out_of_budget;                                                                    \
         }                                                                                          \
-        if (ip >= fast_end) [[unlikely]] {                                                         \
-            goto decode_near_end;                                                                  \
-        }                                                                                          \
-        goto* kLabels[static_cast<size_t>(kHandlerTable[load_u16le(ip)])];                         \
+        goto* kLabels[handlers[ip - code]];                                                        \
     } while (0)
 #define NEXT(length)                                                                               \
     do {                                                                                           \
@@ -291,7 +166,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     {                                                                                              \
         uint16_t op = load_u16le(ip);                                                              \
         uint8_t* operand = ip + 2;                                                                 \
-        SYNC_OUT(operand + kDecode[op].operand_bytes);                                             \
+        SYNC_OUT(operand + decoded_of(op).operand_bytes);                                          \
         st.pc = st.next;                                                                           \
         call;                                                                                      \
         if (!st.frames_changed) {                                                                  \
@@ -316,108 +191,133 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         DISPATCH();                                                                                \
     }
 
-// The integer variable that an assignment at p names, when the direct path can
-// take it: an integer local inside the stack or a hinted integer global.
-#define INT_TARGET(p, v)                                                                           \
-    Value* v = nullptr;                                                                            \
-    {                                                                                              \
-        uint16_t target_flags = load_u16le((p) + 2);                                               \
-        if (target_flags == kLocalIntFlags) {                                                      \
-            int64_t target_slot = int64_t{local_base} + static_cast<int16_t>(load_u16le((p) + 8)); \
-            if (target_slot >= 0 && S + target_slot < sp) {                                        \
-                v = S + target_slot;                                                               \
-            }                                                                                      \
-        } else if (target_flags == kGlobalIntFlags) {                                              \
-            v = vm.globals.at_hint(load_u32le((p) + 4),                                            \
-                                   static_cast<int16_t>(load_u16le((p) + 8)));                     \
-        }                                                                                          \
-        if (v && v->kind != ValueKind::Int) {                                                      \
-            v = nullptr;                                                                           \
-        }                                                                                          \
-    }
 // The following n instructions may run inside this one; a budget counts them.
 #define CAN_FUSE(n) (!kCounted || remaining >= (n))
 #define FUSED(n)                                                                                   \
     if (kCounted) {                                                                                \
         remaining -= (n);                                                                          \
     }
-// The instruction (length bytes) pushes the integer x. What directly follows
-// and only consumes it takes it at once: an integer addition, subtraction or
-// comparison with a conditional jump against the entry below, an assignment
-// to an integer variable, or a constant and such an operation. Otherwise, or
-// near the end of the code, x is pushed.
-#define PUSH_INT(x, length)                                                                        \
+// The integer local that the variable operand at p names, as a stack index
+// checked against the top (a negative slot wraps round above it).
+#define LOCAL_SLOT(p)                                                                              \
+    (uint64_t{local_base} + static_cast<uint64_t>(static_cast<int16_t>(load_u16le((p) + 8))))
+#define IN_STACK(slot) ((slot) < static_cast<uint64_t>(sp - S))
+
+// Producers of a fused instruction: they set produced and after, or leave for
+// the opcode's own handler when the variable is not an integer at hand.
+#define PRODUCE_Const                                                                              \
+    produced = load_i32le(ip + 2);                                                                 \
+    after = ip + 6;
+#define PRODUCE_Local                                                                              \
     {                                                                                              \
-        int32_t produced = (x);                                                                    \
-        uint8_t* after = ip + (length);                                                            \
-        if (after < fast_end && CAN_FUSE(1)) {                                                     \
-            uint16_t following = load_u16le(after);                                                \
-            if (following == kPushInt) {                                                           \
-                uint8_t* op_at = after + 6;                                                        \
-                if (op_at < fast_end && CAN_FUSE(2)) {                                             \
-                    int32_t k = load_i32le(after + 2);                                             \
-                    uint16_t operation = load_u16le(op_at);                                        \
-                    if (operation == kAdd || operation == kSub) {                                  \
-                        ROOM();                                                                    \
-                        *sp++ = int_value(operation == kAdd ? wrap_add(produced, k)                \
-                                                            : wrap_sub(produced, k));              \
-                        FUSED(2);                                                                  \
-                        ip = op_at + 2;                                                            \
-                        DISPATCH();                                                                \
-                    }                                                                              \
-                    int holds = int_comparison_holds(operation, produced, k);                      \
-                    uint8_t* jump_at = op_at + 2;                                                  \
-                    if (holds >= 0 && jump_at < fast_end && CAN_FUSE(3)) {                         \
-                        uint16_t jump = load_u16le(jump_at);                                       \
-                        int32_t rel = load_i32le(jump_at + 2);                                     \
-                        if ((jump == kJt || jump == kJf) && IN_CODE(jump_at + 6, rel)) {           \
-                            FUSED(3);                                                              \
-                            BRANCH((holds != 0) == (jump == kJt), jump_at + 6 + rel, jump_at + 6); \
-                        }                                                                          \
-                    }                                                                              \
-                }                                                                                  \
-            } else if (following == kSetIPop || following == kAddSetPop ||                         \
-                       following == kSubSetPop) {                                                  \
-                INT_TARGET(after, target);                                                         \
-                if (target) {                                                                      \
-                    target->i = following == kSetIPop     ? produced                               \
-                                : following == kAddSetPop ? wrap_add(target->i, produced)          \
-                                                          : wrap_sub(target->i, produced);         \
-                    /* a store only when the name changes: the loop's stores stay few */           \
-                    if (uint32_t name = load_u32le(after + 4); target->hash != name) {             \
-                        target->hash = name;                                                       \
-                    }                                                                              \
-                    FUSED(1);                                                                      \
-                    ip = after + 10;                                                               \
-                    DISPATCH();                                                                    \
-                }                                                                                  \
-            } else if (following == kAdd || following == kSub) {                                   \
-                if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                               \
-                    int32_t a = sp[-1].i;                                                          \
-                    sp[-1] = int_value(following == kAdd ? wrap_add(a, produced)                   \
-                                                         : wrap_sub(a, produced));                 \
-                    FUSED(1);                                                                      \
-                    ip = after + 2;                                                                \
-                    DISPATCH();                                                                    \
-                }                                                                                  \
-            } else if (sp > floor_p && sp[-1].kind == ValueKind::Int) {                            \
-                int holds = int_comparison_holds(following, sp[-1].i, produced);                   \
-                uint8_t* jump_at = after + 2;                                                      \
-                if (holds >= 0 && jump_at < fast_end && CAN_FUSE(2)) {                             \
-                    uint16_t jump = load_u16le(jump_at);                                           \
-                    int32_t rel = load_i32le(jump_at + 2);                                         \
-                    if ((jump == kJt || jump == kJf) && IN_CODE(jump_at + 6, rel)) {               \
-                        FUSED(2);                                                                  \
-                        --sp;                                                                      \
-                        BRANCH((holds != 0) == (jump == kJt), jump_at + 6 + rel, jump_at + 6);     \
-                    }                                                                              \
-                }                                                                                  \
-            }                                                                                      \
+        uint64_t slot = LOCAL_SLOT(ip);                                                            \
+        if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) [[unlikely]] {                      \
+            goto L_Load;                                                                           \
         }                                                                                          \
-        ROOM();                                                                                    \
-        *sp++ = int_value(produced);                                                               \
-        NEXT(length);                                                                              \
+        produced = S[slot].i;                                                                      \
+        after = ip + 10;                                                                           \
     }
+#define PRODUCE_LocalStep                                                                          \
+    {                                                                                              \
+        uint64_t slot = LOCAL_SLOT(ip);                                                            \
+        if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) [[unlikely]] {                      \
+            goto L_Load;                                                                           \
+        }                                                                                          \
+        uint32_t mode = load_u16le(ip + 2) & 7u;                                                   \
+        int32_t before = S[slot].i;                                                                \
+        bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||                                \
+                  mode == static_cast<uint32_t>(IncMode::PostInc);                                 \
+        S[slot].i = up ? wrap_add(before, 1) : wrap_sub(before, 1);                                \
+        produced = mode >= static_cast<uint32_t>(IncMode::PostInc) ? before : S[slot].i;           \
+        after = ip + 10;                                                                           \
+    }
+#define PRODUCE_Global                                                                             \
+    {                                                                                              \
+        Value* g =                                                                                 \
+            vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));      \
+        if (!g || g->kind != ValueKind::Int) [[unlikely]] {                                        \
+            goto L_Load;                                                                           \
+        }                                                                                          \
+        produced = g->i;                                                                           \
+        after = ip + 10;                                                                           \
+    }
+
+// Consumers: what follows takes produced at once. When it cannot (the entry
+// below or the variable is not an integer, or the budget ends first), produced
+// is pushed and the next instruction runs on its own.
+#define CONSUME_Push                                                                               \
+    ROOM();                                                                                        \
+    *sp++ = int_value(produced);                                                                   \
+    ip = after;                                                                                    \
+    DISPATCH();
+#define CONSUME_Arith                                                                              \
+    if (!CAN_FUSE(1) || sp <= floor_p || sp[-1].kind != ValueKind::Int) {                          \
+        goto push_produced;                                                                        \
+    }                                                                                              \
+    sp[-1] = int_value(load_u16le(after) == kAdd ? wrap_add(sp[-1].i, produced)                    \
+                                                 : wrap_sub(sp[-1].i, produced));                  \
+    FUSED(1);                                                                                      \
+    ip = after + 2;                                                                                \
+    DISPATCH();
+#define CONSUME_KArith                                                                             \
+    if (!CAN_FUSE(2)) {                                                                            \
+        goto push_produced;                                                                        \
+    }                                                                                              \
+    ROOM();                                                                                        \
+    *sp++ = int_value(load_u16le(after + 6) == kAdd ? wrap_add(produced, load_i32le(after + 2))    \
+                                                    : wrap_sub(produced, load_i32le(after + 2)));  \
+    FUSED(2);                                                                                      \
+    ip = after + 8;                                                                                \
+    DISPATCH();
+#define CONSUME_KCmpJump                                                                           \
+    if (!CAN_FUSE(3)) {                                                                            \
+        goto push_produced;                                                                        \
+    }                                                                                              \
+    FUSED(3);                                                                                      \
+    BRANCH(compare_holds(load_u16le(after + 6), produced, load_i32le(after + 2)) ==                \
+               (load_u16le(after + 8) == kJt),                                                     \
+           after + 14 + load_i32le(after + 10), after + 14);
+#define CONSUME_CmpJump                                                                            \
+    if (!CAN_FUSE(2) || sp <= floor_p || sp[-1].kind != ValueKind::Int) {                          \
+        goto push_produced;                                                                        \
+    }                                                                                              \
+    FUSED(2);                                                                                      \
+    --sp;                                                                                          \
+    BRANCH(compare_holds(load_u16le(after), sp->i, produced) == (load_u16le(after + 2) == kJt),    \
+           after + 8 + load_i32le(after + 4), after + 8);
+#define CONSUME_SetLocal                                                                           \
+    {                                                                                              \
+        uint64_t slot = LOCAL_SLOT(after);                                                         \
+        if (!CAN_FUSE(1) || !IN_STACK(slot) || S[slot].kind != ValueKind::Int) {                   \
+            goto push_produced;                                                                    \
+        }                                                                                          \
+        assign_int(S[slot], load_u16le(after), produced, load_u32le(after + 4));                   \
+    }                                                                                              \
+    FUSED(1);                                                                                      \
+    ip = after + 10;                                                                               \
+    DISPATCH();
+#define CONSUME_SetGlobal                                                                          \
+    {                                                                                              \
+        Value* g = vm.globals.at_hint(load_u32le(after + 4),                                       \
+                                      static_cast<int16_t>(load_u16le(after + 8)));                \
+        if (!CAN_FUSE(1) || !g || g->kind != ValueKind::Int) {                                     \
+            goto push_produced;                                                                    \
+        }                                                                                          \
+        assign_int(*g, load_u16le(after), produced, load_u32le(after + 4));                        \
+    }                                                                                              \
+    FUSED(1);                                                                                      \
+    ip = after + 10;                                                                               \
+    DISPATCH();
+
+#define FUSED_HANDLER(producer, consumer)                                                          \
+    L_##producer##consumer : {PRODUCE_##producer CONSUME_##consumer}
+#define FUSED_FROM(producer)                                                                       \
+    FUSED_HANDLER(producer, Arith)                                                                 \
+    FUSED_HANDLER(producer, KArith)                                                                \
+    FUSED_HANDLER(producer, KCmpJump)                                                              \
+    FUSED_HANDLER(producer, CmpJump)                                                               \
+    FUSED_HANDLER(producer, SetLocal)                                                              \
+    FUSED_HANDLER(producer, SetGlobal)
 
 reload_frame:
     if (st.yield != Yield::None) {
@@ -445,7 +345,7 @@ reload_frame:
     }
     code = st.code;
     size = st.size;
-    fast_end = code + fast_limit_of(size);
+    handlers = st.object->handlers();
     ip = code + st.pc;
     S = thread.stack.data();
     sp = S + st.top;
@@ -460,23 +360,29 @@ out_of_budget:
     st.yield = Yield::Budget;
     goto reload_frame;
 
-decode_near_end : {
-    // The last bytes of the code: each read is checked on its own.
+L_Decode : {
+    // The first run at this offset: the instruction must lie inside the code.
     uint32_t pc = PC_OF(ip);
     if (uint64_t{pc} + 2 > size) {
         SYNC_OUT(ip);
         st.fault(pc == size ? "the code ends without a return" : "a truncated instruction");
         goto reload_frame;
     }
-    uint16_t op = load_u16le(ip);
-    Decoded decoded = op < kOpcodeSpan ? kDecode[op] : Decoded{};
-    if (uint64_t{pc} + 2 + decoded.operand_bytes > size) {
+    if (uint64_t{pc} + 2 + decoded_of(load_u16le(ip)).operand_bytes > size) {
         SYNC_OUT(ip);
         st.fault("a truncated instruction");
         goto reload_frame;
     }
-    goto* kLabels[static_cast<size_t>(decoded.handler)];
+    Handler chosen = choose_handler(code, size, pc);
+    handlers[pc] = static_cast<uint8_t>(chosen);
+    goto* kLabels[static_cast<size_t>(chosen)];
 }
+
+push_produced:
+    ROOM();
+    *sp++ = int_value(produced);
+    ip = after;
+    DISPATCH();
 
 L_Invalid : {
     uint16_t op = load_u16le(ip);
@@ -504,40 +410,7 @@ L_Invalid : {
         release(*--sp);                                                                            \
         NEXT(2);                                                                                   \
     }
-// An integer comparison directly followed by a conditional jump takes the jump
-// at once when the jump is inside the code; a budget counts both.
-#define INT_COMPARE(name, expr)                                                                    \
-    L_##name : {                                                                                   \
-        NEED(2);                                                                                   \
-        Value& u = sp[-2];                                                                         \
-        Value& v = sp[-1];                                                                         \
-        if ((static_cast<uint16_t>(u.kind) | static_cast<uint16_t>(v.kind)) == 0) {                \
-            int32_t a = u.i;                                                                       \
-            int32_t b = v.i;                                                                       \
-            int32_t result = (expr);                                                               \
-            if ((!kCounted || remaining > 0) && ip + 2 < fast_end) {                               \
-                uint16_t following = load_u16le(ip + 2);                                           \
-                if (following == kJt || following == kJf) {                                        \
-                    int32_t rel = load_i32le(ip + 4);                                              \
-                    if (IN_CODE(ip + 8, rel)) {                                                    \
-                        if (kCounted) {                                                            \
-                            --remaining;                                                           \
-                        }                                                                          \
-                        sp -= 2;                                                                   \
-                        BRANCH((result != 0) == (following == kJt), ip + 8 + rel, ip + 8);         \
-                    }                                                                              \
-                }                                                                                  \
-            }                                                                                      \
-            u = int_value(result);                                                                 \
-            --sp;                                                                                  \
-            NEXT(2);                                                                               \
-        }                                                                                          \
-        int32_t a = int_operand(u);                                                                \
-        int32_t b = int_operand(v);                                                                \
-        set_int(u, expr);                                                                          \
-        release(*--sp);                                                                            \
-        NEXT(2);                                                                                   \
-    }
+#define INT_COMPARE(name, expr) INT_BINARY(name, expr)
 #define FLOAT_BINARY(name, expr)                                                                   \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
@@ -616,40 +489,57 @@ L_Invalid : {
     INT_BINARY(Or, a | b)
 #undef INT_BINARY
 #undef INT_COMPARE
+
+L_CmpJump : {
+    // Both integers: the compare takes the jump that follows it at once.
+    NEED(2);
+    if ((static_cast<uint16_t>(sp[-2].kind) | static_cast<uint16_t>(sp[-1].kind)) == 0 &&
+        CAN_FUSE(1)) {
+        FUSED(1);
+        sp -= 2;
+        BRANCH(compare_holds(load_u16le(ip), sp[0].i, sp[1].i) == (load_u16le(ip + 2) == kJt),
+               ip + 8 + load_i32le(ip + 4), ip + 8);
+    }
+    goto* kLabels[static_cast<size_t>(decoded_of(load_u16le(ip)).handler)];
+}
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef STRING_COMPARE
 #undef ARRAY_COMPARE
 
+L_SAddInPlace : {
+    // Stored at once into a local that alone holds a string long enough, the
+    // result is written over that string (as a std::string keeps its room).
+    NEED(2);
+    Value& u = sp[-2];
+    Value& v = sp[-1];
+    if (u.kind == ValueKind::String && v.kind == ValueKind::String && CAN_FUSE(1)) {
+        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 10));
+        int64_t left = u.s->length - 1;
+        int64_t right = v.s->length - 1;
+        if (slot >= 0 && S + slot < sp - 2 && S[slot].kind == ValueKind::String &&
+            S[slot].s->refs == 1 && S[slot].s->length >= left + right + 1) {
+            Value& place = S[slot];
+            StringRecord* kept = place.s;
+            std::memcpy(kept->bytes(), u.s->bytes(), static_cast<size_t>(left));
+            std::memcpy(kept->bytes() + left, v.s->bytes(), static_cast<size_t>(right) + 1);
+            kept->length = static_cast<int32_t>(left + right + 1);
+            place.hash = load_u32le(ip + 6);
+            place.storage = StorageClass::Local;
+            release(u);
+            release(v);
+            sp -= 2;
+            FUSED(1);
+            NEXT(12);
+        }
+    }
+    goto L_SAdd;
+}
 L_SAdd : {
     NEED(2);
     Value& u = sp[-2];
     Value& v = sp[-1];
     if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
-        // Stored at once into a local that alone holds a string long enough,
-        // the result is written over that string (as a std::string keeps its
-        // room).
-        if (ip + 2 < fast_end && load_u16le(ip + 2) == kSetSPop && CAN_FUSE(1) &&
-            ((load_u16le(ip + 4) >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local)) {
-            int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 10));
-            int64_t left = u.s->length - 1;
-            int64_t right = v.s->length - 1;
-            if (slot >= 0 && S + slot < sp - 2 && S[slot].kind == ValueKind::String &&
-                S[slot].s->refs == 1 && S[slot].s->length >= left + right + 1) {
-                Value& place = S[slot];
-                StringRecord* kept = place.s;
-                std::memcpy(kept->bytes(), u.s->bytes(), static_cast<size_t>(left));
-                std::memcpy(kept->bytes() + left, v.s->bytes(), static_cast<size_t>(right) + 1);
-                kept->length = static_cast<int32_t>(left + right + 1);
-                place.hash = load_u32le(ip + 6);
-                place.storage = StorageClass::Local;
-                release(u);
-                release(v);
-                sp -= 2;
-                FUSED(1);
-                NEXT(12);
-            }
-        }
         StringRecord* joined = concat_strings(u.s, v.s);
         release(u);
         u = string_value(joined);
@@ -690,8 +580,19 @@ L_FNeg:
     set_float(sp[-1], -float_operand(sp[-1]));
     NEXT(2);
 
-L_PushInt:
-    PUSH_INT(load_i32le(ip + 2), 6);
+L_PushInt : { PRODUCE_Const CONSUME_Push }
+    FUSED_HANDLER(Const, Arith)
+    FUSED_HANDLER(Const, KArith)
+    FUSED_HANDLER(Const, KCmpJump)
+    FUSED_HANDLER(Const, CmpJump)
+    FUSED_HANDLER(Const, SetLocal)
+    FUSED_HANDLER(Const, SetGlobal)
+    FUSED_HANDLER(Local, Push)
+    FUSED_FROM(Local)
+    FUSED_HANDLER(LocalStep, Push)
+    FUSED_FROM(LocalStep)
+    FUSED_HANDLER(Global, Push)
+    FUSED_FROM(Global)
 L_PushFloat : {
     ROOM();
     Value v;
@@ -721,8 +622,12 @@ L_Pop:
     NEXT(2);
 L_Jmp:
     JUMP(load_i32le(ip + 2), ip + 6);
+L_JmpIn:
+    ip += 6 + load_i32le(ip + 2);
+    DISPATCH();
 
-#define CONDITIONAL_JUMP(name, when)                                                               \
+// The In forms jump to a target already found inside the code.
+#define CONDITIONAL_JUMP(name, when, target_checked)                                               \
     L_##name : {                                                                                   \
         NEED(1);                                                                                   \
         Value& v = sp[-1];                                                                         \
@@ -734,13 +639,18 @@ L_Jmp:
             truth = is_true(v);                                                                    \
             release(*--sp);                                                                        \
         }                                                                                          \
+        if (target_checked) {                                                                      \
+            BRANCH(truth == (when), ip + 6 + load_i32le(ip + 2), ip + 6);                          \
+        }                                                                                          \
         if (truth == (when)) {                                                                     \
             JUMP(load_i32le(ip + 2), ip + 6);                                                      \
         }                                                                                          \
         NEXT(6);                                                                                   \
     }
-    CONDITIONAL_JUMP(Jt, true)
-    CONDITIONAL_JUMP(Jf, false)
+    CONDITIONAL_JUMP(Jt, true, false)
+    CONDITIONAL_JUMP(Jf, false, false)
+    CONDITIONAL_JUMP(JtIn, true, true)
+    CONDITIONAL_JUMP(JfIn, false, true)
 #undef CONDITIONAL_JUMP
 
 L_ToInt:
@@ -759,26 +669,8 @@ L_ToFloat:
     NEXT(2);
 
 L_Load : {
-    // Integer and string locals and hinted integer globals without a unary
-    // operator take the direct path.
-    uint16_t flags = load_u16le(ip + 2);
-    if ((flags & ~7u) == kLocalIntFlags) [[likely]] {
-        int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
-        if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::Int) [[likely]] {
-            Value& place = S[slot];
-            uint32_t mode = flags & 7u;
-            if (mode == 0) {
-                PUSH_INT(place.i, 10);
-            }
-            if (mode <= 4) {
-                int32_t before = place.i;
-                bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||
-                          mode == static_cast<uint32_t>(IncMode::PostInc);
-                place.i = up ? wrap_add(before, 1) : wrap_sub(before, 1);
-                PUSH_INT(mode >= 3 ? before : place.i, 10);
-            }
-        }
-    } else if (flags == kLocalStringFlags) {
+    // String locals take the direct path; integer ones have fused handlers.
+    if (load_u16le(ip + 2) == kLocalStringFlags) {
         int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 8));
         if (slot >= 0 && S + slot < sp && S[slot].kind == ValueKind::String) {
             ROOM();
@@ -788,11 +680,6 @@ L_Load : {
             v.storage = StorageClass::Local;
             *sp++ = v;
             NEXT(10);
-        }
-    } else if (flags == kGlobalIntFlags) {
-        Value* v = vm.globals.at_hint(load_u32le(ip + 4), static_cast<int16_t>(load_u16le(ip + 8)));
-        if (v && v->kind == ValueKind::Int) {
-            PUSH_INT(v->i, 10);
         }
     }
     SLOW(op_load(st, operand));
@@ -832,7 +719,7 @@ L_CallVoid : {
         local_base = top;
         ip = code + target.offset;
         // A parameter check that opens the function sees the count just pushed.
-        if (ip < fast_end && load_u16le(ip) == kParams && CAN_FUSE(1)) {
+        if (handlers[target.offset] == static_cast<uint8_t>(Handler::Params) && CAN_FUSE(1)) {
             int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
             if (m >= 0 && m <= argc && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size) {
                 const uint8_t* types = ip + 4;
@@ -1000,16 +887,28 @@ finished:
 #undef SLOW
 #undef JUMP
 #undef IN_CODE
-#undef INT_TARGET
 #undef CAN_FUSE
 #undef FUSED
-#undef PUSH_INT
+#undef LOCAL_SLOT
+#undef IN_STACK
+#undef PRODUCE_Const
+#undef PRODUCE_Local
+#undef PRODUCE_LocalStep
+#undef PRODUCE_Global
+#undef CONSUME_Push
+#undef CONSUME_Arith
+#undef CONSUME_KArith
+#undef CONSUME_KCmpJump
+#undef CONSUME_CmpJump
+#undef CONSUME_SetLocal
+#undef CONSUME_SetGlobal
+#undef FUSED_HANDLER
+#undef FUSED_FROM
     vm.current = outer;
     return st.yield;
 }
 
 #pragma GCC diagnostic pop
-#undef TOVREL_HANDLERS
 
 } // namespace
 

@@ -108,7 +108,7 @@ ScriptObject* load_script_object(Vm& vm, std::string_view name) {
     object->name_hash = name_hash(normalized);
     object->file_time = resource_file_time(vm.storage, normalized);
     object->functions = std::move(image.functions);
-    object->code = std::move(image.code);
+    object->set_code(std::move(image.code));
     object->entry = image.entry;
     object->read_mark_count = image.read_marks;
     link_read_marks(vm, *object);

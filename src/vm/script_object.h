@@ -21,10 +21,31 @@ struct ScriptObject {
     uint32_t name_hash = 0;
     uint64_t file_time = 0; // of the loose file, 0 when archived
     std::vector<TvoFunction> functions;
-    std::vector<uint8_t> code;
     uint32_t entry = kNoEntry;
     uint32_t read_mark_count = 0;
     ReadMarkRecord* read_marks = nullptr;
+
+    const std::vector<uint8_t>& code() const { return code_; }
+    // New code: what the dispatch loop learnt of the old code is forgotten.
+    void set_code(std::vector<uint8_t> bytes) {
+        code_ = std::move(bytes);
+        handlers_.clear();
+    }
+    // The code as the loop runs it: call-site caches and variable hints are
+    // written into it in place.
+    uint8_t* code_bytes() { return code_.data(); }
+    // Per code offset (and one past the end) the loop's handler for the
+    // instruction there; 0 until an instruction first runs at that offset.
+    uint8_t* handlers() {
+        if (handlers_.size() != code_.size() + 1) {
+            handlers_.assign(code_.size() + 1, 0);
+        }
+        return handlers_.data();
+    }
+
+  private:
+    std::vector<uint8_t> code_;
+    std::vector<uint8_t> handlers_;
 };
 
 // A position in an object's code block; empty when there is no object.

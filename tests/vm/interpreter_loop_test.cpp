@@ -204,7 +204,7 @@ TEST_F(InterpreterLoopTest, FaultsAwayFromTheEndOfTheCode) {
             auto object = std::make_unique<ScriptObject>();
             object->name = "RAW.TVO";
             object->functions.push_back({name_hash("$raw@GLOBAL"), 0});
-            object->code = c.code;
+            object->set_code(c.code);
             vm.objects.push_back(std::move(object));
             run("$raw@GLOBAL", {}, budget);
             EXPECT_TRUE(thread0().ended) << c.label;
@@ -226,7 +226,7 @@ TEST_F(InterpreterLoopTest, FunctionsPastTheCodeEndTheThread) {
     object->name = "RAW.TVO";
     object->functions.push_back({name_hash("$raw@GLOBAL"), 0});
     object->functions.push_back({name_hash("$far@GLOBAL"), 0x7000000});
-    object->code = code;
+    object->set_code(code);
     vm.objects.push_back(std::move(object));
     for (uint64_t budget : {0, 100, 100}) {
         reports.clear();

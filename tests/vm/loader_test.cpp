@@ -52,7 +52,7 @@ TEST_F(LoaderTest, ScrambledTwinRunsTheSame) {
     write_script("twin", answer_source(7), true);
     ScriptObject* plain = load_script_object(vm, "plain");
     ScriptObject* twin = load_script_object(vm, "twin");
-    EXPECT_EQ(plain->code, twin->code);
+    EXPECT_EQ(plain->code(), twin->code());
     std::string raw = read_file(dir / "scenario/twin.tvo");
     EXPECT_EQ(raw.substr(0, 16), std::string("TovrelObjX1.000\0", 16));
     auto entry = entry_of(vm, *twin, "twin");

@@ -15,7 +15,7 @@ class MalformedTest : public VmTest {
         auto object = std::make_unique<ScriptObject>();
         object->name = "RAW.TVO";
         object->functions.push_back({name_hash("$raw@GLOBAL"), 0});
-        object->code = code;
+        object->set_code(code);
         vm.objects.push_back(std::move(object));
         return run("$raw@GLOBAL", {}, budget);
     }

@@ -65,9 +65,9 @@ TEST_F(VariablesTest, GlobalHintIsWrittenBackIntoTheCode) {
         load("hint", ".function $f@GLOBAL\npush 1\nset.pop @a\npush 2\nset.pop @b\nload @b\nret\n");
     EXPECT_EQ(run("$f@GLOBAL").i, 2);
     // load @b is the last instruction before ret: opcode, flags, hash, then the hint.
-    size_t load_at = object->code.size() - 2 - 10;
-    ASSERT_EQ(load_u16le(object->code.data() + load_at), 0x802);
-    EXPECT_EQ(load_u16le(object->code.data() + load_at + 8), 1) << "@b has index 1";
+    size_t load_at = object->code().size() - 2 - 10;
+    ASSERT_EQ(load_u16le(object->code().data() + load_at), 0x802);
+    EXPECT_EQ(load_u16le(object->code().data() + load_at + 8), 1) << "@b has index 1";
     EXPECT_EQ(run("$f@GLOBAL").i, 2) << "the hint is used again";
 }
 
