@@ -106,6 +106,18 @@ Handler choose_handler(const uint8_t* code, uint32_t size, uint32_t pc) {
             return Handler::SAddInPlace;
         }
         return own;
+    case Opcode::Params: {
+        auto m = static_cast<int16_t>(load_u16le(code + pc + 2));
+        if (m < 0 || uint64_t{pc} + 4 + static_cast<uint32_t>(m) > size) {
+            return own;
+        }
+        for (int i = 0; i < m; ++i) {
+            if (code[pc + 4 + i] > static_cast<uint8_t>(ValueKind::StringArray)) {
+                return own;
+            }
+        }
+        return Handler::ParamsIn;
+    }
     case Opcode::PushInt:
         return kFused[kConst][consumer_at(v, pc + 6)];
     case Opcode::Load: {

@@ -61,6 +61,16 @@ constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
 constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
 constexpr uint16_t kAddSetPop = static_cast<uint16_t>(Opcode::AddSetPop);
 
+// Whether the m values below count have the kinds the types list.
+inline bool kinds_match(const uint8_t* types, const Value* count, int m) {
+    for (int i = 0; i < m; ++i) {
+        if (static_cast<uint8_t>(count[-1 - i].kind) != types[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An integer assignment (set, add or sub, popping) of x to an integer variable.
 inline void assign_int(Value& target, uint16_t op, int32_t x, uint32_t name) {
     target.i = op == kSetIPop     ? x
@@ -719,19 +729,11 @@ L_CallVoid : {
         local_base = top;
         ip = code + target.offset;
         // A parameter check that opens the function sees the count just pushed.
-        if (handlers[target.offset] == static_cast<uint8_t>(Handler::Params) && CAN_FUSE(1)) {
+        if (handlers[target.offset] == static_cast<uint8_t>(Handler::ParamsIn) && CAN_FUSE(1)) {
             int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
-            if (m >= 0 && m <= argc && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size) {
-                const uint8_t* types = ip + 4;
-                bool match = true;
-                for (int i = 1; i <= m && match; ++i) {
-                    match =
-                        types[i - 1] <= 5 && static_cast<uint8_t>(sp[-1 - i].kind) == types[i - 1];
-                }
-                if (match) {
-                    FUSED(1);
-                    ip += 4 + m;
-                }
+            if (m <= argc && kinds_match(ip + 4, sp - 1, m)) {
+                FUSED(1);
+                ip += 4 + m;
             }
         }
         DISPATCH();
@@ -757,25 +759,20 @@ L_Ret : {
     }
     SLOW(op_return(st));
 }
-L_Params : {
+L_ParamsIn : {
     // The usual case stays here: enough arguments, each of its declared kind.
     int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
-    if (m >= 0 && uint64_t{PC_OF(ip + 4)} + static_cast<uint32_t>(m) <= size && local_base >= 1 &&
-        S + local_base - 1 >= floor_p && S + local_base - 1 < sp) {
+    if (local_base >= 1 && S + local_base - 1 >= floor_p && S + local_base - 1 < sp) {
         Value* count = S + local_base - 1;
-        if (count->kind == ValueKind::Int && count->i >= m && count - floor_p >= m) {
-            const uint8_t* types = ip + 4;
-            bool match = true;
-            for (int i = 1; i <= m && match; ++i) {
-                match = types[i - 1] <= 5 && static_cast<uint8_t>(count[-i].kind) == types[i - 1];
-            }
-            if (match) {
-                NEXT(4 + m);
-            }
+        if (count->kind == ValueKind::Int && count->i >= m && count - floor_p >= m &&
+            kinds_match(ip + 4, count, m)) {
+            NEXT(4 + m);
         }
     }
-    SLOW(op_params(st, operand));
+    goto L_Params;
 }
+L_Params:
+    SLOW(op_params(st, operand));
 L_Locals:
     SLOW(op_locals(st, operand));
 L_Sys:

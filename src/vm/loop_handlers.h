@@ -4,7 +4,8 @@
 // there. The choice looks only at bytes the loop never rewrites (opcodes,
 // variable flags and names, constants, jump distances), so it holds for every
 // later run at that offset. Besides one handler per opcode there are fused
-// ones for common sequences, and jumps whose target was found inside the code.
+// ones for common sequences, and jumps and parameter checks whose operands were
+// found sound (a target inside the code; kinds listed inside it, each a known one).
 #pragma once
 
 #include "vm/opcodes.h"
@@ -40,7 +41,7 @@ namespace tovrel {
     X(Params) X(LoadElem) X(CaseLe) X(CaseGe) X(Line) X(TargetA) X(TargetC) X(TargetB)             \
     X(ToInt) X(ToFloat) X(Text) X(TextEnd) X(Control) X(TargetAll) X(TargetClear)                  \
     X(SkipTarget) X(Skip) X(CleanupTarget) X(JumpTable)                                            \
-    X(JmpIn) X(JtIn) X(JfIn) X(CmpJump) X(SAddInPlace)                                             \
+    X(JmpIn) X(JtIn) X(JfIn) X(CmpJump) X(SAddInPlace) X(ParamsIn)                                             \
     X(ConstArith) X(ConstKArith) X(ConstKCmpJump) X(ConstCmpJump) X(ConstSetLocal)                 \
     X(ConstSetGlobal)                                                                              \
     TOVREL_FUSED_FROM(X, Local) TOVREL_FUSED_FROM(X, LocalStep) TOVREL_FUSED_FROM(X, Global)

@@ -90,6 +90,19 @@ again:
     load _c:str
     ret
 
+.function $overlap@GLOBAL
+    locals i:int
+    push 0
+    jmp into                    ; enters the loop's fused compare at its constant
+loop:
+    load ++_i
+into:
+    push 3
+    lt
+    jt loop
+    load _i
+    ret
+
 .function $reuse@GLOBAL
     locals a:str b:str c:str d:str
     spush "abcdef"
@@ -150,6 +163,7 @@ TEST_F(InterpreterLoopTest, EveryBudgetGivesTheUnboundedResult) {
         {"$fib12@GLOBAL", 144, ""},
         {"$strings@GLOBAL", 0, "ababababab"},
         {"$reuse@GLOBAL", 0, "abcdefghghgh"},
+        {"$overlap@GLOBAL", 3, ""},
     };
     for (const Case& c : cases) {
         for (uint64_t budget : {0, 1, 2, 3, 4, 5, 7, 11, 1000}) {
@@ -236,6 +250,23 @@ TEST_F(InterpreterLoopTest, FunctionsPastTheCodeEndTheThread) {
         EXPECT_NE(reports[0].find("a truncated instruction"), std::string::npos) << reports[0];
     }
     EXPECT_EQ(vm.resolved_calls.size(), 1u);
+}
+
+TEST_F(InterpreterLoopTest, NewCodeOfTheSameSizeRunsAsWritten) {
+    // What the loop learnt of the first code must not carry over to the second.
+    auto code_returning = [](uint16_t op) {
+        return CodeBytes().op(0x800).u32(7).op(0x800).u32(2).op(op).op(0x82B).get();
+    };
+    vm.objects.clear();
+    auto object = std::make_unique<ScriptObject>();
+    object->name = "RAW.TVO";
+    object->functions.push_back({name_hash("$raw@GLOBAL"), 0});
+    ScriptObject& raw = *object;
+    vm.objects.push_back(std::move(object));
+    raw.set_code(code_returning(0x120)); // sub
+    EXPECT_EQ(run("$raw@GLOBAL").i, 5);
+    raw.set_code(code_returning(0x100)); // mul
+    EXPECT_EQ(run("$raw@GLOBAL").i, 14);
 }
 
 } // namespace
