@@ -3,6 +3,8 @@
 #include "graphics_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <random>
 
 namespace tovrel::test {
@@ -125,6 +127,25 @@ TEST(WorkerPool, EveryPartRunsOnceOnItsOwnThreadPerJob) {
     EXPECT_EQ(pool.started(), 3);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "one thread per part";
+}
+
+TEST(WorkerPool, JobsAfterIdleWorkersSleptAndLongPartsStillRunEveryPart) {
+    WorkerPool pool;
+    std::vector<std::atomic<int>> runs(4);
+    for (int job = 0; job < 3; ++job) {
+        // Long enough apart that the workers stop polling and sleep; part 3
+        // of the last job outlasts the caller's polling, so the caller sleeps too.
+        std::this_thread::sleep_for(WorkerPool::kIdlePoll * 4);
+        pool.run(4, [&](int i) {
+            if (job == 2 && i == 3) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            ++runs[size_t(i)];
+        });
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(runs[size_t(i)], job + 1) << "part " << i << " of job " << job;
+        }
+    }
 }
 
 TEST_F(Scaler, SamplesNeverLeaveTheSourceRectangle) {
