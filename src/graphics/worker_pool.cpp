@@ -16,16 +16,18 @@ void raise_priority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current - 1);
 }
 
-// Polls done() for about limit; true as soon as it holds.
+// Polls done() for about limit; true as soon as it holds. It yields between
+// rounds: a thread the system put on the same processor runs meanwhile.
 template <class Done> bool poll(Clock::duration limit, Done done) {
     Clock::time_point end = Clock::now() + limit;
     for (;;) {
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < 16; ++i) {
             if (done()) {
                 return true;
             }
             _mm_pause();
         }
+        std::this_thread::yield();
         if (Clock::now() >= end) {
             return false;
         }
