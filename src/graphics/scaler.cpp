@@ -74,6 +74,8 @@ void horizontal_pass(const ScaleJob& job, int32_t source_row, uint8_t* out) {
 // it takes, so a range that follows the previous one reuses them.
 struct RowPair {
     explicit RowPair(size_t bytes) : buffer_a(bytes + 256), buffer_b(bytes + 256) {}
+    RowPair(const RowPair&) = delete;
+    RowPair& operator=(const RowPair&) = delete;
     std::vector<uint8_t> buffer_a, buffer_b;
     uint8_t* a = buffer_a.data();
     uint8_t* b = buffer_b.data();
