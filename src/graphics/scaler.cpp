@@ -1,5 +1,6 @@
 #include "graphics/scaler.h"
 
+#include "graphics/row_split.h"
 #include "graphics/worker_pool.h"
 
 #include <algorithm>
@@ -69,29 +70,37 @@ void horizontal_pass(const ScaleJob& job, int32_t source_row, uint8_t* out) {
                               size_t(n));
 }
 
-void run_rows(const ScaleJob& job, int32_t first, int32_t last) {
-    size_t bytes = size_t(job.x.count) * job.channels;
-    std::vector<uint8_t> buffer_a(bytes + 256), buffer_b(bytes + 256);
+// The two interpolated source rows of one thread, kept across the row ranges
+// it takes, so a range that follows the previous one reuses them.
+struct RowPair {
+    explicit RowPair(size_t bytes) : buffer_a(bytes + 256), buffer_b(bytes + 256) {}
+    RowPair(const RowPair&) = delete;
+    RowPair& operator=(const RowPair&) = delete;
+    std::vector<uint8_t> buffer_a, buffer_b;
     uint8_t* a = buffer_a.data();
     uint8_t* b = buffer_b.data();
-    int64_t prev0 = -1, prev1 = -1;
+    int64_t row0 = -1, row1 = -1;
+};
+
+void run_rows(const ScaleJob& job, RowPair& rows, int32_t first, int32_t last) {
+    size_t bytes = size_t(job.x.count) * job.channels;
     for (int32_t r = first; r < last; ++r) {
         int64_t y = job.y.start + r * job.y.step;
         int64_t row0 = y >> 14;
         int64_t row1 = row0 + 1;
         int f = static_cast<int>((y >> 6) & 255);
-        if (row0 == prev1) {
-            std::swap(a, b);
-        } else if (row0 != prev0) {
-            horizontal_pass(job, int32_t(row0), a);
+        if (row0 == rows.row1) {
+            std::swap(rows.a, rows.b);
+        } else if (row0 != rows.row0) {
+            horizontal_pass(job, int32_t(row0), rows.a);
         }
-        if (row1 != prev1) {
-            horizontal_pass(job, int32_t(row1), b);
+        if (row1 != rows.row1) {
+            horizontal_pass(job, int32_t(row1), rows.b);
         }
-        prev0 = row0;
-        prev1 = row1;
+        rows.row0 = row0;
+        rows.row1 = row1;
         uint8_t* out = job.dst->row(job.y.first + r) + size_t(job.x.first) * job.channels;
-        job.kernels->blend(out, b, a, bytes, f);
+        job.kernels->blend(out, rows.b, rows.a, bytes, f);
     }
 }
 
@@ -140,17 +149,22 @@ int scale_bilinear(Graphics& g, const Page& src, const Rect& s, Page& dst, const
         job.column_offset[size_t(k)] = static_cast<int32_t>(x >> 14) * job.channels;
         job.column_weight[size_t(k)] = c << 16 | (16384 - c);
     }
-    int32_t n = job.y.count;
+    size_t bytes = size_t(job.x.count) * job.channels;
     if (workers == 0) {
-        run_rows(job, 0, n);
+        RowPair rows(bytes);
+        run_rows(job, rows, 0, job.y.count);
         return 0;
     }
     if (!g.workers) {
         g.workers = std::make_unique<WorkerPool>();
     }
-    int32_t part = n / workers;
-    g.workers->run(workers, [&job, part, n, workers](int i) {
-        run_rows(job, i * part, i == workers - 1 ? n : (i + 1) * part);
+    RowSplit split(job.y.count, workers);
+    g.workers->run(workers, [&job, &split, bytes](int i) {
+        RowPair rows(bytes);
+        int32_t first, last;
+        while (split.next(i, first, last)) {
+            run_rows(job, rows, first, last);
+        }
     });
     return workers;
 }

@@ -3,6 +3,8 @@
 #include "graphics_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <random>
 
 namespace tovrel::test {
@@ -106,6 +108,38 @@ TEST_F(Scaler, WorkersWriteTheSameRowsAsTheCallingThread) {
     EXPECT_EQ(g.workers->started(), 3);
 }
 
+TEST_F(Scaler, EveryRowSplitWritesTheBytesOfTheCallingThreadAlone) {
+    std::mt19937 rng(11);
+    struct Case {
+        int32_t width, height; // of the source, all of it scaled
+        double scale;
+    } cases[] = {{64, 100, 2.0}, {64, 101, 2.0}, {33, 103, 1.37}, {50, 127, 0.61}, {41, 199, 3.0},
+                 {70, 241, 2.5}, {37, 100, 0.5}, {45, 117, 1.0},  {29, 150, 7.3}};
+    for (const Case& c : cases) {
+        int32_t src = page(c.width, c.height);
+        fill_bytes(src, [&](size_t) { return rng(); });
+        int32_t w = int32_t(c.width * c.scale) + 3, h = int32_t(c.height * c.scale) + 3;
+        Rect from{0, 0, c.width, c.height}, to{1, 2, w - 3, h - 3};
+        int32_t alone = page(w, h);
+        g.processor_count = 1;
+        scale_bilinear(g, at(src), from, at(alone), to, c.scale, c.scale);
+        for (int processors : {2, 4}) {
+            g.processor_count = processors;
+            // Repeated, as which worker takes which rows varies from run to run.
+            for (int run = 0; run < 5; ++run) {
+                int32_t split = page(w, h);
+                EXPECT_EQ(scale_bilinear(g, at(src), from, at(split), to, c.scale, c.scale),
+                          processors);
+                ASSERT_EQ(bytes_of(split), bytes_of(alone))
+                    << c.width << "x" << c.height << " by " << c.scale << " on " << processors;
+                free_page(g.pages, split, true);
+            }
+        }
+        free_page(g.pages, alone, true);
+        free_page(g.pages, src, true);
+    }
+}
+
 TEST(WorkerPool, EveryPartRunsOnceOnItsOwnThreadPerJob) {
     WorkerPool pool;
     std::vector<std::thread::id> seen(4);
@@ -125,6 +159,25 @@ TEST(WorkerPool, EveryPartRunsOnceOnItsOwnThreadPerJob) {
     EXPECT_EQ(pool.started(), 3);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "one thread per part";
+}
+
+TEST(WorkerPool, JobsAfterIdleWorkersSleptAndLongPartsStillRunEveryPart) {
+    WorkerPool pool;
+    std::vector<std::atomic<int>> runs(4);
+    for (int job = 0; job < 3; ++job) {
+        // Long enough apart that the workers stop polling and sleep; part 3
+        // of the last job outlasts the caller's polling, so the caller sleeps too.
+        std::this_thread::sleep_for(WorkerPool::kIdlePoll * 4);
+        pool.run(4, [&](int i) {
+            if (job == 2 && i == 3) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            ++runs[size_t(i)];
+        });
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(runs[size_t(i)], job + 1) << "part " << i << " of job " << job;
+        }
+    }
 }
 
 TEST_F(Scaler, SamplesNeverLeaveTheSourceRectangle) {
