@@ -8,8 +8,8 @@
 namespace tovrel::test {
 namespace {
 
-// Takes every range the split hands out, choosing the part for each call with
-// pick; gives how often each row went out and checks each range's shape.
+// Takes every range the split hands out, pick choosing which worker asks each
+// time; gives how often each row went out and checks each range's shape.
 std::vector<int> drain(RowSplit& split, int32_t rows, int parts, int (*pick)(int call, int parts)) {
     std::vector<int> seen(size_t(rows), 0);
     std::vector<bool> done(size_t(parts), false);
