@@ -1,6 +1,5 @@
 #include "base/le.h"
 #include "vm/loop_handlers.h"
-#include "vm/value.h"
 
 namespace tovrel {
 namespace {
@@ -8,9 +7,6 @@ namespace {
 constexpr uint16_t op_code(Opcode op) {
     return static_cast<uint16_t>(op);
 }
-
-constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
-constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
 
 enum Producer { kConst, kLocal, kLocalStep, kGlobal };
 enum Consumer { kPush, kArith, kKArith, kKCmpJump, kCmpJump, kSetLocal, kSetGlobal };
@@ -102,7 +98,7 @@ Handler choose_handler(const uint8_t* code, uint32_t size, uint32_t pc) {
         return v.lands_inside(pc) ? Handler::JfIn : own;
     case Opcode::SAdd:
         if (v.op_at(pc + 2) == op_code(Opcode::SetSPop) &&
-            ((v.flags_at(pc + 2) >> 5) & 7u) == static_cast<uint16_t>(StorageClass::Local)) {
+            decode_var_flags(v.flags_at(pc + 2)).storage == StorageClass::Local) {
             return Handler::SAddInPlace;
         }
         return own;

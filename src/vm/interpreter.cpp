@@ -52,10 +52,6 @@ static_assert(static_cast<uint16_t>(Opcode::Lt) - static_cast<uint16_t>(Opcode::
               static_cast<uint16_t>(Opcode::Eq) - static_cast<uint16_t>(Opcode::Le) == 32 &&
               static_cast<uint16_t>(Opcode::Ne) - static_cast<uint16_t>(Opcode::Le) == 40);
 
-constexpr uint16_t kLocalIntFlags = static_cast<uint16_t>(StorageClass::Local) << 5;
-constexpr uint16_t kLocalStringFlags =
-    kLocalIntFlags | static_cast<uint16_t>(static_cast<uint16_t>(ValueKind::String) << 8);
-constexpr uint16_t kGlobalIntFlags = static_cast<uint16_t>(StorageClass::Global) << 5;
 constexpr uint16_t kJt = static_cast<uint16_t>(Opcode::Jt);
 constexpr uint16_t kAdd = static_cast<uint16_t>(Opcode::Add);
 constexpr uint16_t kSetIPop = static_cast<uint16_t>(Opcode::SetIPop);
@@ -218,21 +214,21 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
 #define PRODUCE_Const                                                                              \
     produced = load_i32le(ip + 2);                                                                 \
     after = ip + 6;
+// The integer local that the load at ip names, else the load's own handler.
+#define LOCAL_INT_OR_LOAD(slot)                                                                    \
+    uint64_t slot = LOCAL_SLOT(ip);                                                                \
+    if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) [[unlikely]] {                          \
+        goto L_Load;                                                                               \
+    }
 #define PRODUCE_Local                                                                              \
     {                                                                                              \
-        uint64_t slot = LOCAL_SLOT(ip);                                                            \
-        if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) [[unlikely]] {                      \
-            goto L_Load;                                                                           \
-        }                                                                                          \
+        LOCAL_INT_OR_LOAD(slot)                                                                    \
         produced = S[slot].i;                                                                      \
         after = ip + 10;                                                                           \
     }
 #define PRODUCE_LocalStep                                                                          \
     {                                                                                              \
-        uint64_t slot = LOCAL_SLOT(ip);                                                            \
-        if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) [[unlikely]] {                      \
-            goto L_Load;                                                                           \
-        }                                                                                          \
+        LOCAL_INT_OR_LOAD(slot)                                                                    \
         uint32_t mode = load_u16le(ip + 2) & 7u;                                                   \
         int32_t before = S[slot].i;                                                                \
         bool up = mode == static_cast<uint32_t>(IncMode::PreInc) ||                                \
@@ -389,18 +385,15 @@ L_Decode : {
 }
 
 push_produced:
-    ROOM();
-    *sp++ = int_value(produced);
-    ip = after;
-    DISPATCH();
+    CONSUME_Push
 
-L_Invalid : {
-    uint16_t op = load_u16le(ip);
-    SYNC_OUT(ip + 2);
-    st.store(PC_OF(ip + 2));
-    report(vm, sjis_format("コード[%04X]は定義されていません", op));
-    NEXT(2);
-}
+        L_Invalid : {
+        uint16_t op = load_u16le(ip);
+        SYNC_OUT(ip + 2);
+        st.store(PC_OF(ip + 2));
+        report(vm, sjis_format("コード[%04X]は定義されていません", op));
+        NEXT(2);
+    }
 
 #define INT_BINARY(name, expr)                                                                     \
     L_##name : {                                                                                   \
@@ -420,7 +413,6 @@ L_Invalid : {
         release(*--sp);                                                                            \
         NEXT(2);                                                                                   \
     }
-#define INT_COMPARE(name, expr) INT_BINARY(name, expr)
 #define FLOAT_BINARY(name, expr)                                                                   \
     L_##name : {                                                                                   \
         NEED(2);                                                                                   \
@@ -469,25 +461,25 @@ L_Invalid : {
     FLOAT_BINARY(FSub, a - b)
     INT_BINARY(Shr, a >> (b & 31))
     INT_BINARY(Shl, static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)))
-    INT_COMPARE(Le, a <= b ? 1 : 0)
+    INT_BINARY(Le, a <= b ? 1 : 0)
     FLOAT_COMPARE(FLe, a <= b, 1)
     STRING_COMPARE(SLe, <=)
-    INT_COMPARE(Lt, a < b ? 1 : 0)
+    INT_BINARY(Lt, a < b ? 1 : 0)
     FLOAT_COMPARE(FLt, a < b, -1)
     STRING_COMPARE(SLt, <)
-    INT_COMPARE(Ge, a >= b ? -1 : 0)
+    INT_BINARY(Ge, a >= b ? -1 : 0)
     FLOAT_COMPARE(FGe, a >= b, -1)
     STRING_COMPARE(SGe, >=)
-    INT_COMPARE(Gt, a > b ? 1 : 0)
+    INT_BINARY(Gt, a > b ? 1 : 0)
     FLOAT_COMPARE(FGt, a > b, 1)
     STRING_COMPARE(SGt, >)
-    INT_COMPARE(Eq, a == b ? 1 : 0)
+    INT_BINARY(Eq, a == b ? 1 : 0)
     FLOAT_COMPARE(FEq, a == b, 1)
     STRING_COMPARE(SEq, ==)
     ARRAY_COMPARE(IaEq, true)
     ARRAY_COMPARE(FaEq, true)
     ARRAY_COMPARE(SaEq, true)
-    INT_COMPARE(Ne, a != b ? 1 : 0)
+    INT_BINARY(Ne, a != b ? 1 : 0)
     FLOAT_COMPARE(FNe, a != b, 1)
     ARRAY_COMPARE(IaNe, false)
     ARRAY_COMPARE(FaNe, false)
@@ -498,7 +490,6 @@ L_Invalid : {
     INT_BINARY(And, a & b)
     INT_BINARY(Or, a | b)
 #undef INT_BINARY
-#undef INT_COMPARE
 
 L_CmpJump : {
     // Both integers: the compare takes the jump that follows it at once.
@@ -888,6 +879,7 @@ finished:
 #undef FUSED
 #undef LOCAL_SLOT
 #undef IN_STACK
+#undef LOCAL_INT_OR_LOAD
 #undef PRODUCE_Const
 #undef PRODUCE_Local
 #undef PRODUCE_LocalStep

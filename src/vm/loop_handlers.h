@@ -9,6 +9,7 @@
 #pragma once
 
 #include "vm/opcodes.h"
+#include "vm/var_flags.h"
 
 #include <array>
 #include <cstdint>
@@ -114,6 +115,13 @@ inline constexpr std::array<Decoded, kOpcodeSpan> kDecode = [] {
     }
     return table;
 }();
+
+// Variable operands the fused handlers take: integer and string locals and
+// integer globals, without a step or unary operator.
+inline constexpr uint16_t kLocalIntFlags = encode_var_flags({.storage = StorageClass::Local});
+inline constexpr uint16_t kLocalStringFlags =
+    encode_var_flags({.storage = StorageClass::Local, .kind = ValueKind::String});
+inline constexpr uint16_t kGlobalIntFlags = encode_var_flags({.storage = StorageClass::Global});
 
 inline Decoded decoded_of(uint16_t op) {
     return op < kOpcodeSpan ? kDecode[op] : Decoded{};
