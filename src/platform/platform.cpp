@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/desktop_wallpaper.h"
 #include "platform/process.h"
 
 #include <cstdio>
@@ -22,6 +23,10 @@ const char* box_kind_name(BoxKind kind) {
         return "question";
     }
     return "?";
+}
+
+bool Platform::set_wallpaper(const std::string& path, int32_t style) {
+    return set_desktop_wallpaper(path, style);
 }
 
 void Platform::exit_process(int code) {

@@ -79,6 +79,10 @@ class Platform {
     virtual bool start_program(const std::vector<std::string>& argv, const std::string& folder);
     // Hands the address to the desktop's default handler (xdg-open).
     virtual bool open_url(std::string_view url);
+    // Sets the desktop picture from the file (absolute, UTF-8); style 1 tiles
+    // it, 2 stretches it, anything else centres it. False where the desktop
+    // offers no way or refused.
+    virtual bool set_wallpaper(const std::string& path, int32_t style);
     // Whether files dropped on the window are taken.
     virtual void set_drop_accept(bool) {}
     // The desktop folder ($XDG_DESKTOP_DIR, else ~/Desktop) when it exists.

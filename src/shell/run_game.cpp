@@ -2,8 +2,11 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "graphics/redraw.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
+#include "shell/input_handler.h"
+#include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
 #include "shell/shutdown.h"
@@ -69,7 +72,7 @@ void raise_start_event(Vm& vm, int32_t load_flag) {
 
 void run_init_script(Runtime& rt) {
     Vm& vm = rt.vm;
-    reset_run_threads(vm);
+    reset_run_state(rt);
     load_script_object(vm, "start");
     CodePos init = require_function(vm, name_hash("$init@GLOBAL"));
     start_thread_at(*vm.threads[0], init, {});
@@ -84,8 +87,7 @@ void run_init_script(Runtime& rt) {
 // The start script or the one set for the next start; false when it has no entry.
 bool enter_start_script(Runtime& rt, int32_t load_flag) {
     Vm& vm = rt.vm;
-    reset_run_threads(vm);
-    reset_graphics(rt);
+    reset_run_state(rt);
     std::string name = vm.sched.next_start_script;
     std::string shown = name.empty() ? "start.tvs" : name;
     if (name.empty()) {
@@ -139,6 +141,22 @@ void reread_fast_read_list(Runtime& rt) {
     }
 }
 
+// The queries and switches of the general calls that the shell answers.
+void wire_general_hooks(Runtime& rt) {
+    GeneralHooks& h = rt.vm.general.hooks;
+    h.client_width = [&rt] { return rt.graphics.scene.client_width; };
+    h.client_height = [&rt] { return rt.graphics.scene.client_height; };
+    h.difficulty = [&rt] { return rt.shell.window.nanido; };
+    h.game_speed = [&rt] { return rt.shell.window.game_speed; };
+    rt.vm.sched.hooks.store_fast_mode = [&rt](Vm&, int32_t value) {
+        write_named_setting(rt, "FastModeFlg_AR", value);
+    };
+    rt.vm.debug.hooks.present_frame = [&rt] {
+        present_frame(rt.graphics, rt.vm.sched.clock.now);
+        show_window_frame(rt);
+    };
+}
+
 } // namespace
 
 void wire_runtime(Runtime& rt) {
@@ -146,7 +164,9 @@ void wire_runtime(Runtime& rt) {
     register_vm_calls(vm.syscalls);
     register_general_calls(vm.syscalls);
     register_settings_calls(vm.syscalls);
+    register_input_calls(vm.syscalls);
     wire_graphics(rt);
+    wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
     s.settings.virtual_clock = rt.options.virtual_clock;
@@ -228,6 +248,7 @@ void start_game(Runtime& rt) {
     register_game_groups(rt);
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
+    wire_input(rt);
     read_window_settings(rt);
     open_window(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
@@ -240,6 +261,9 @@ void start_game(Runtime& rt) {
     if (debug_mode(rt)) {
         reread_fast_read_list(rt);
     }
+    // The rest of the player's settings join this with the configuration dialogs.
+    vm.sched.skip.fast_mode_ar =
+        read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
     set_picture_budget(rt, available_physical_memory());
     run_init_script(rt);
 }
@@ -251,6 +275,7 @@ void run_main_loop(Runtime& rt) {
             return;
         }
         int code = run_scheduler(rt.vm);
+        return_to_start_page(rt);
         // A game to load: the save itself is read by the persistence layer
         // once it exists; the run starts again with the load flag.
         if (code == kSchedulerLoadGame) {

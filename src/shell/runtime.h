@@ -6,6 +6,7 @@
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
 #include "shell/env_settings.h"
+#include "shell/input_state.h"
 #include "shell/message_pump.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
@@ -75,6 +76,7 @@ struct ShellState {
     bool close_request_pending = false;
     bool debugger_attached = false;
     uint64_t started_ms = 0;
+    InputState input;
 };
 
 struct Runtime {

@@ -23,4 +23,14 @@ void write_runtime_setting(const Runtime& rt, Setting s, int32_t value, bool flu
     }
 }
 
+int32_t read_named_setting(const Runtime& rt, std::string_view name, int32_t fallback) {
+    return rt.settings.root.empty() ? fallback : reg_read_int(rt.settings, name, fallback);
+}
+
+void write_named_setting(const Runtime& rt, std::string_view name, int32_t value) {
+    if (!rt.settings.root.empty()) {
+        reg_write_int(rt.settings, name, value);
+    }
+}
+
 } // namespace tovrel

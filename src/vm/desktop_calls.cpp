@@ -2,12 +2,15 @@
 #include "base/cp932.h"
 #include "base/sjis.h"
 #include "base/text_format.h"
+#include "storage/host_files.h"
 #include "vm/call_args.h"
 #include "vm/debug_log.h"
 #include "vm/general_calls.h"
 #include "vm/vm.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 namespace tovrel {
 namespace {
@@ -77,10 +80,23 @@ SyscallResult url_open(const SyscallArgs& call) {
     return done_int(call, 0);
 }
 
+// The picture is a loose file of the game folder; the desktop gets its full path.
 SyscallResult wallpaper_set(const SyscallArgs& call) {
-    // The desktops we run on offer no common wallpaper service.
-    report(call.vm, sjis_text("wallpaper_set : 壁紙の設定はこの環境ではできません"));
-    return done_int(call, 0);
+    std::string name(text_arg(call, 1));
+    int32_t style = int_arg(call, 2);
+    std::optional<std::filesystem::path> file = find_below(call.vm.storage.game_folder, name);
+    if (!file) {
+        report(call.vm, sjis_format("wallpaper_set : ファイルが見つかりません[%s]", name.c_str()));
+        return done_int(call, 0);
+    }
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(*file, ec);
+    if (!call.vm.boxes.platform.set_wallpaper(full.string(),
+                                              style == 1 || style == 2 ? style : 0)) {
+        report(call.vm, sjis_text("wallpaper_set : 壁紙の設定はこの環境ではできません"));
+        return done_int(call, 0);
+    }
+    return done_int(call, 1);
 }
 
 SyscallResult drop_accept(const SyscallArgs& call) {

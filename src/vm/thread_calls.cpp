@@ -79,6 +79,16 @@ SyscallResult restart_with_script(const SyscallArgs& call) {
     return SyscallResult::Done;
 }
 
+// The name (259 bytes at most, as the start-up's buffer holds) that the next
+// start loads instead of "start"; the result counts the terminator.
+SyscallResult set_start_script(const SyscallArgs& call) {
+    constexpr size_t kNameBytes = 259;
+    std::string name(text_arg(call, 1).substr(0, kNameBytes));
+    call.vm.sched.next_start_script = name;
+    call.push_int(static_cast<int32_t>(name.size()) + 1);
+    return SyscallResult::Done;
+}
+
 SyscallResult thread_set_restart(const SyscallArgs& call) {
     call.thread.restart = require_function(call.vm, static_cast<uint32_t>(int_arg(call, 1)));
     call.push_int(0);
@@ -101,6 +111,7 @@ constexpr SyscallRegistration kCalls[] = {
     {"thread_exists", thread_exists},
     {"thread_end_all", thread_end_all},
     {"restart_with_script", restart_with_script},
+    {"set_start_script", set_start_script},
     {"thread_set_restart", thread_set_restart},
     {"system_end", system_end},
 };

@@ -36,6 +36,8 @@ struct VmHooks {
 // The player's settings (the shell's), reached by the reg_ calls.
 struct SettingsStore;
 struct Graphics;
+// The shell's keyboard and mouse state, reached by the input calls.
+struct InputState;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -53,6 +55,7 @@ struct Vm {
     SyscallTable syscalls;
     SettingsStore* settings = nullptr;
     Graphics* graphics = nullptr;
+    InputState* input = nullptr;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,11 @@ const Scene kScenes[] = {
 )",
      200},
 };
+
+// Test listings and failures name the scene, not the record's bytes.
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.name;
+}
 
 class GoldenFrames : public ::testing::TestWithParam<Scene> {};
 

@@ -35,6 +35,7 @@ TEST_F(CallBalanceTest, EveryCallInBothForms) {
         {"thread_end", "push 12345", 1},
         {"thread_exists", "push 0", 1},
         {"thread_set_restart", idle, 1},
+        {"set_start_script", "spush \"next\"", 1},
         {"event_add", push_fn("$h@GLOBAL") + "\nspush \"e\"", 2},
         {"event_add_first", push_fn("$h@GLOBAL") + "\nspush \"e\"", 2},
         {"event_remove", push_fn("$h@GLOBAL") + "\nspush \"e\"", 2, add_handler},

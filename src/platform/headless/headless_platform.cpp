@@ -187,4 +187,13 @@ SaveDialogResult HeadlessPlatform::save_file_dialog(const SaveDialogRequest& req
     return r;
 }
 
+bool HeadlessPlatform::set_wallpaper(const std::string& path, int32_t style) {
+    wallpapers_.push_back({path, style});
+    if (log_) {
+        std::fprintf(log_, "wallpaper %s style %d\n", path.c_str(), style);
+        std::fflush(log_);
+    }
+    return true;
+}
+
 } // namespace tovrel

@@ -108,6 +108,13 @@ class HeadlessPlatform final : public Platform {
         urls_.emplace_back(url);
         return true;
     }
+    struct WallpaperRecord {
+        std::string path;
+        int32_t style;
+    };
+    const std::vector<WallpaperRecord>& wallpapers() const { return wallpapers_; }
+    // Recorded and logged as "wallpaper PATH style N", never applied.
+    bool set_wallpaper(const std::string& path, int32_t style) override;
     void set_drop_accept(bool accept) override { drop_accept_ = accept; }
     std::optional<std::string> desktop_folder() override { return desktop_; }
     uint64_t now_ms() override { return clock_ms_; }
@@ -133,6 +140,7 @@ class HeadlessPlatform final : public Platform {
     std::vector<SaveDialogRequest> save_dialogs_;
     std::vector<ProgramRecord> programs_;
     std::vector<std::string> urls_;
+    std::vector<WallpaperRecord> wallpapers_;
     bool drop_accept_ = false;
     std::vector<uint8_t> window_image_;
     uint32_t window_stride_ = 0;
