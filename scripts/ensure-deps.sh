@@ -18,6 +18,8 @@ packages=(
     libpng-dev
     liblua5.4-dev
     libsdl2-dev
+    libimgui-dev
+    fonts-ipafont-gothic
     xvfb
     xauth
     libpixman-1-dev

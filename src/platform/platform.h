@@ -131,6 +131,20 @@ class Platform {
     }
     // ---- end of frame presentation ----
 
+    // ---- Debug aids of the window ----
+    // A strip under the picture that shows one line of text (UTF-8); the
+    // window grows by its height.
+    virtual void show_status_bar(std::string_view text) { (void)text; }
+    virtual void set_status_text(std::string_view text) { (void)text; }
+    // A small captioned notice shown while start-up reads the game's folders,
+    // before the main window exists; nothing answers it.
+    virtual void show_notice(std::string_view caption, std::string_view text) {
+        (void)caption;
+        (void)text;
+    }
+    virtual void close_notice() {}
+    // ---- end of debug aids of the window ----
+
     // Ends the process with the program's exit code (-1 is status 255); the
     // exit handlers registered with atexit run.
     [[noreturn]] void exit_process(int code);

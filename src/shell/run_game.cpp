@@ -104,6 +104,16 @@ bool enter_start_script(Runtime& rt, int32_t load_flag) {
     return true;
 }
 
+// The debug status bar under the picture; the watch list writes to it.
+void show_status_bar(Runtime& rt) {
+    rt.platform.show_status_bar(
+        "ヘルプ -> バージョン情報で変数のウオッチが可能です　↑この部分にゴミが"
+        "出るのはデバッグモードでの仕様です。製品では大丈夫です");
+    rt.vm.debug.hooks.set_status_text = [&rt](std::string_view sjis) {
+        rt.platform.set_status_text(to_utf8_or_raw(sjis));
+    };
+}
+
 void open_window(Runtime& rt) {
     int32_t w = env_int(rt.env, EnvInt::CLIENT_WIDTH);
     int32_t h = env_int(rt.env, EnvInt::CLIENT_HEIGHT);
@@ -126,6 +136,9 @@ void open_window(Runtime& rt) {
     }
     if (!rt.shell.placement.default_position) {
         rt.platform.move_window(rt.shell.placement.left, rt.shell.placement.top);
+    }
+    if (debug_mode(rt)) {
+        show_status_bar(rt);
     }
     create_front_page(rt);
 }
@@ -242,10 +255,16 @@ void start_game(Runtime& rt) {
         rt.platform.exit_process(0);
     }
     check_abnormal_end(rt);
-    // The "NAMECACHE" dialog needs the dialogs of the window layer; the pump
-    // keeps the desktop answered meanwhile.
+    // The "NAMECACHE" notice while the folders are read.
+    if (debug_mode(rt)) {
+        rt.platform.show_notice("BOOTING TOVREL...", "フォルダ情報の読み込み中…");
+    }
     pump_messages(rt.pump);
     register_game_groups(rt);
+    if (debug_mode(rt)) {
+        rt.platform.close_notice();
+        pump_messages(rt.pump);
+    }
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
     wire_input(rt);

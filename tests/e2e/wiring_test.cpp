@@ -266,5 +266,46 @@ TEST(Wiring, AScriptMessageBoxShowsTheCurrentPictureFirst) {
     EXPECT_EQ(pixel(shot, 10, 10), 0x00FF00u);
 }
 
+TEST(Wiring, ADevelopmentGameShowsTheNoticeAndTheWatchedVariablesInTheStatusBar) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 42
+    set.pop @score
+    push 7
+    set.pop #plays
+    push 100
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)");
+    write_file(g.settings_file("E2E", "WIRING"), "WatchList=@score #plays @missing\n");
+    RunResult r = g.run({"--headless", g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t notice =
+        r.err.find("notice [BOOTING TOVREL...] フォルダ情報の読み込み中…\nnotice closed\n");
+    size_t first = r.err.find("status ヘルプ -> バージョン情報で変数のウオッチが可能です");
+    size_t watched = r.err.find("status 42 7 ??? \n");
+    EXPECT_NE(notice, std::string::npos) << r.err;
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(watched, std::string::npos) << r.err;
+    EXPECT_LT(notice, first);
+    EXPECT_LT(first, watched);
+}
+
+TEST(Wiring, AProductGameHasNeitherNoticeNorStatusBar) {
+    GameRunner g;
+    make_game(g, ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                 ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    write_file(g.settings_file("E2E", "WIRING"), "WatchList=@score\n");
+    RunResult r = g.run({"--headless", g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("notice"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("status"), std::string::npos) << r.err;
+}
+
 } // namespace
 } // namespace tovrel::test

@@ -126,5 +126,28 @@ TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
     platform->destroy_window();
 }
 
+TEST(SdlSmoke, TheStatusStripGrowsTheWindowAndTheNoticeComesAndGoes) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    platform->show_notice("BOOTING TOVREL...", "フォルダ情報の読み込み中…");
+    platform->close_notice();
+    ASSERT_TRUE(platform->create_window("status", 320, 200));
+    platform->show_status_bar("ヘルプ -> バージョン情報");
+    EXPECT_TRUE(platform->has_imgui());
+    platform->set_status_text("42 ");
+    int32_t width = 0, height = 0;
+    platform->client_size(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_GT(height, 200);
+    platform->destroy_window();
+}
+
 } // namespace
 } // namespace tovrel::test

@@ -196,4 +196,35 @@ bool HeadlessPlatform::set_wallpaper(const std::string& path, int32_t style) {
     return true;
 }
 
+void HeadlessPlatform::show_status_bar(std::string_view text) {
+    status_bar_ = true;
+    set_status_text(text);
+}
+
+void HeadlessPlatform::set_status_text(std::string_view text) {
+    if (!status_bar_ || text == status_) {
+        return;
+    }
+    status_ = text;
+    if (log_) {
+        std::fprintf(log_, "status %s\n", status_.c_str());
+        std::fflush(log_);
+    }
+}
+
+void HeadlessPlatform::show_notice(std::string_view caption, std::string_view text) {
+    if (log_) {
+        std::fprintf(log_, "notice [%.*s] %.*s\n", int(caption.size()), caption.data(),
+                     int(text.size()), text.data());
+        std::fflush(log_);
+    }
+}
+
+void HeadlessPlatform::close_notice() {
+    if (log_) {
+        std::fputs("notice closed\n", log_);
+        std::fflush(log_);
+    }
+}
+
 } // namespace tovrel

@@ -68,6 +68,15 @@ class HeadlessPlatform final : public Platform {
     }
     // ---- end of frame presentation ----
 
+    // The status strip and the notice are logged ("status TEXT", "notice
+    // [CAPTION] TEXT", "notice closed"); the window image stays the picture.
+    void show_status_bar(std::string_view text) override;
+    void set_status_text(std::string_view text) override;
+    void show_notice(std::string_view caption, std::string_view text) override;
+    void close_notice() override;
+    const std::string& status_text() const { return status_; }
+    bool status_bar_shown() const { return status_bar_; }
+
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
 
@@ -141,6 +150,8 @@ class HeadlessPlatform final : public Platform {
     std::vector<ProgramRecord> programs_;
     std::vector<std::string> urls_;
     std::vector<WallpaperRecord> wallpapers_;
+    bool status_bar_ = false;
+    std::string status_;
     bool drop_accept_ = false;
     std::vector<uint8_t> window_image_;
     uint32_t window_stride_ = 0;

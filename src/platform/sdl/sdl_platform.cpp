@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL2/SDL.h>
@@ -19,6 +20,11 @@
 
 namespace tovrel {
 namespace {
+
+// The debug status strip under the picture, about a caption's height.
+constexpr int32_t kStatusBarHeight = 24;
+constexpr int kNoticeWidth = 360;
+constexpr int kNoticeHeight = 90;
 
 // The graphics driver keeps allocations of a texture in its own state; SDL
 // unloads the driver when it quits, after which the leak checker of sanitised
@@ -191,11 +197,73 @@ void SdlPlatform::show_texture() {
         return;
     }
     DriverAllocations driver;
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_Rect picture{0, 0, window_width_, window_height_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (status_bar_ && imgui_) {
+        imgui_->draw_strip(status_, window_height_);
+    }
     SDL_RenderPresent(renderer_);
 }
 
+void SdlPlatform::show_status_bar(std::string_view text) {
+    if (!window_) {
+        return;
+    }
+    if (!imgui_) {
+        DriverAllocations driver;
+        imgui_ = ImguiLayer::create(window_, renderer_);
+    }
+    status_bar_ = true;
+    status_ = text;
+    SDL_SetWindowSize(window_, window_width_, window_height_ + kStatusBarHeight);
+    show_texture();
+}
+
+void SdlPlatform::set_status_text(std::string_view text) {
+    if (status_bar_ && text != status_) {
+        status_ = text;
+        show_texture();
+    }
+}
+
+void SdlPlatform::show_notice(std::string_view caption, std::string_view text) {
+    close_notice();
+    DriverAllocations driver;
+    notice_window_ =
+        SDL_CreateWindow(std::string(caption).c_str(), SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, kNoticeWidth, kNoticeHeight, SDL_WINDOW_SHOWN);
+    if (!notice_window_) {
+        return;
+    }
+    notice_renderer_ = SDL_CreateRenderer(notice_window_, -1, 0);
+    if (!notice_renderer_) {
+        notice_renderer_ = SDL_CreateRenderer(notice_window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    notice_imgui_ = ImguiLayer::create(notice_window_, notice_renderer_);
+    if (notice_imgui_) {
+        SDL_SetRenderDrawColor(notice_renderer_, 240, 240, 240, 255);
+        SDL_RenderClear(notice_renderer_);
+        notice_imgui_->draw_centred(std::string(text));
+        SDL_RenderPresent(notice_renderer_);
+    }
+}
+
+void SdlPlatform::close_notice() {
+    notice_imgui_.reset();
+    if (notice_renderer_) {
+        SDL_DestroyRenderer(notice_renderer_);
+        notice_renderer_ = nullptr;
+    }
+    if (notice_window_) {
+        SDL_DestroyWindow(notice_window_);
+        notice_window_ = nullptr;
+    }
+}
+
 void SdlPlatform::destroy_window() {
+    close_notice();
+    imgui_.reset();
+    status_bar_ = false;
     if (texture_) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
@@ -256,6 +324,9 @@ bool SdlPlatform::poll_event(PlatformEvent& event) {
 }
 
 void SdlPlatform::translate(const SDL_Event& sdl) {
+    if (imgui_) {
+        imgui_->process_event(sdl);
+    }
     switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:

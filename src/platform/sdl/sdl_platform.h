@@ -15,6 +15,8 @@ union SDL_Event;
 
 namespace tovrel {
 
+class ImguiLayer;
+
 class SdlPlatform final : public Platform {
   public:
     // Null with error set when SDL's video cannot be started (no display).
@@ -43,6 +45,13 @@ class SdlPlatform final : public Platform {
     // The window image the texture is uploaded from (blue-green-red rows).
     const std::vector<uint8_t>& window_image() const { return shadow_; }
 
+    void show_status_bar(std::string_view text) override;
+    void set_status_text(std::string_view text) override;
+    void show_notice(std::string_view caption, std::string_view text) override;
+    void close_notice() override;
+    // Whether the window's renderer carries the ImGui layer (the status strip).
+    bool has_imgui() const { return imgui_ != nullptr; }
+
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
     void set_clipboard_text(std::string_view utf8) override;
     uint64_t now_ms() override;
@@ -67,6 +76,12 @@ class SdlPlatform final : public Platform {
     int32_t window_width_ = 0;
     int32_t window_height_ = 0;
     bool video_started_ = false;
+    std::unique_ptr<ImguiLayer> imgui_; // made when first needed
+    bool status_bar_ = false;
+    std::string status_;
+    SDL_Window* notice_window_ = nullptr;
+    SDL_Renderer* notice_renderer_ = nullptr;
+    std::unique_ptr<ImguiLayer> notice_imgui_;
     // One SDL event can give several (a wheel turn of many steps).
     std::vector<PlatformEvent> pending_;
     size_t next_pending_ = 0;

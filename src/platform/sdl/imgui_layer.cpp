@@ -1,0 +1,119 @@
+#include "platform/sdl/imgui_layer.h"
+
+#include <SDL2/SDL.h>
+#include <filesystem>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+namespace tovrel {
+namespace {
+
+constexpr float kFontPixels = 16.0f;
+
+// Faces with the Japanese glyphs, as Debian installs them.
+constexpr const char* kJapaneseFaces[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
+
+void add_fonts(ImGuiIO& io) {
+    for (const char* path : kJapaneseFaces) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) &&
+            io.Fonts->AddFontFromFileTTF(path, kFontPixels, nullptr,
+                                         io.Fonts->GetGlyphRangesJapanese())) {
+            return;
+        }
+    }
+    io.Fonts->AddFontDefault();
+}
+
+constexpr ImGuiWindowFlags kPlainWindow =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+
+} // namespace
+
+std::unique_ptr<ImguiLayer> ImguiLayer::create(SDL_Window* window, SDL_Renderer* renderer) {
+    if (!window || !renderer) {
+        return nullptr;
+    }
+    std::unique_ptr<ImguiLayer> layer(new ImguiLayer());
+    layer->context_ = ImGui::CreateContext();
+    layer->renderer_ = renderer;
+    ImGui::SetCurrentContext(layer->context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // nothing of ours is written beside the game
+    io.LogFilename = nullptr;
+    add_fonts(io);
+    ImGui::StyleColorsLight();
+    if (!ImGui_ImplSDL2_InitForSDLRenderer(window) ||
+        !ImGui_ImplSDLRenderer_Init(renderer)) {
+        return nullptr;
+    }
+    return layer;
+}
+
+ImguiLayer::~ImguiLayer() {
+    if (!context_) {
+        return;
+    }
+    ImGui::SetCurrentContext(context_);
+    if (ImGui::GetIO().BackendRendererUserData) {
+        ImGui_ImplSDLRenderer_Shutdown();
+    }
+    if (ImGui::GetIO().BackendPlatformUserData) {
+        ImGui_ImplSDL2_Shutdown();
+    }
+    ImGui::DestroyContext(context_);
+}
+
+void ImguiLayer::process_event(const SDL_Event& event) {
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void ImguiLayer::begin_frame() {
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void ImguiLayer::end_frame() {
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ImguiLayer::draw_strip(const std::string& utf8_text, int y) {
+    begin_frame();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, float(y)));
+    ImGui::SetNextWindowSize(ImVec2(size.x, size.y - float(y)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
+    if (ImGui::Begin("status", nullptr, kPlainWindow)) {
+        ImGui::TextUnformatted(utf8_text.c_str());
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    end_frame();
+}
+
+void ImguiLayer::draw_centred(const std::string& utf8_text) {
+    begin_frame();
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    if (ImGui::Begin("notice", nullptr, kPlainWindow)) {
+        ImVec2 text = ImGui::CalcTextSize(utf8_text.c_str());
+        ImGui::SetCursorPos(ImVec2((size.x - text.x) / 2, (size.y - text.y) / 2));
+        ImGui::TextUnformatted(utf8_text.c_str());
+    }
+    ImGui::End();
+    end_frame();
+}
+
+} // namespace tovrel
