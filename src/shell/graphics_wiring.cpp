@@ -1,5 +1,6 @@
 #include "shell/graphics_wiring.h"
 
+#include "base/cp932.h"
 #include "graphics/frame_output.h"
 #include "graphics/front_page.h"
 #include "graphics/graphics_calls.h"
@@ -22,6 +23,15 @@ void wire_graphics(Runtime& rt) {
     register_graphics_calls(rt.vm.syscalls);
     install_scene_hooks(g);
     g.hooks.random = [&rt] { return next_random(rt.vm.general); };
+    // The system debugger's channel: the run log, when there is one.
+    g.hooks.debug_output = [&rt](std::string_view line) {
+        if (line.ends_with('\n')) {
+            line.remove_suffix(1);
+        }
+        if (rt.options.log) {
+            rt.options.log("output " + to_utf8_or_raw(line));
+        }
+    };
     install_frame_hooks(rt.vm);
     rt.vm.sched.hooks.present_frame = [&rt](Vm& vm) {
         present_frame(rt.graphics, vm.sched.clock.now);

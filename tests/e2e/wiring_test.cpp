@@ -307,5 +307,69 @@ TEST(Wiring, AProductGameHasNeitherNoticeNorStatusBar) {
     EXPECT_EQ(r.err.find("status"), std::string::npos) << r.err;
 }
 
+// Holding Ctrl skips: forced skip, or with the stored FastModeFlg_AR read skip
+// only, which an unread line switches off again.
+TEST(Wiring, TheStoredFastModeFlagChoosesWhatCtrlSkips) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"FastModeFlg_AR=0\n", "debug waited 101 \n"},
+        {"FastModeFlg_AR=1\n", "debug waited 5000 \n"},
+    };
+    for (const auto& [settings, expected] : kCases) {
+        GameRunner g;
+        g.write("fastdata/tovrel.env", std::string(kEnv) + "CTRLKEYDEF 1\n");
+        g.pack("fastdata");
+        g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 5000
+    sys.void time_wait 1
+    sys time_get 0
+    spush "waited"
+    sys.void debugout 2
+    sys.void system_end 0
+    ret
+)");
+        g.pack("scenario");
+        write_file(g.settings_file("E2E", "WIRING"), settings);
+        std::string input = args_file(g, "input", "100 key 17 down\n300 key 17 up\n");
+        RunResult r = g.run(
+            {"--headless", "--input", input, "--log", g.log_path().string(), g.game().string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(g.log_path()), expected) << settings;
+    }
+}
+
+// Until the message window exists the text instructions pass; until the
+// display modes exist screen_set_size leaves the window as it is.
+TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
+    GameRunner g;
+    make_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    text "こんにちは"
+    text.end
+    push 480
+    push 640
+    sys.void screen_set_size 2
+    spush "after text"
+    sys.void debugout 1
+    push -1
+    sys.void time_wait 1
+    ret
+)");
+    std::filesystem::path shots = g.log_path("shots");
+    std::filesystem::create_directories(shots);
+    RunResult r = g.run({"--headless", "--run-for", "200", "--shot-at", "100", "--shot-dir",
+                         shots.string(), "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug after text \n");
+    Rgb shot;
+    ASSERT_TRUE(read_rgb_png(shots / "shot-100.png", shot));
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 200);
+}
+
 } // namespace
 } // namespace tovrel::test
