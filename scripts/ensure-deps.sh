@@ -19,7 +19,11 @@ packages=(
     liblua5.4-dev
     libsdl2-dev
     libimgui-dev
+    libfreetype-dev
+    libfontconfig-dev
     fonts-ipafont-gothic
+    fonts-ipafont-mincho
+    fonts-noto-cjk
     xvfb
     xauth
     libpixman-1-dev

@@ -11,6 +11,7 @@
 #include "shell/settings_calls.h"
 #include "shell/shutdown.h"
 #include "shell/startup_steps.h"
+#include "shell/text_wiring.h"
 #include "storage/name_hash.h"
 #include "vm/debugger_link.h"
 #include "vm/event_handlers.h"
@@ -179,6 +180,7 @@ void wire_runtime(Runtime& rt) {
     register_settings_calls(vm.syscalls);
     register_input_calls(vm.syscalls);
     wire_graphics(rt);
+    wire_text(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -280,6 +282,7 @@ void start_game(Runtime& rt) {
     if (debug_mode(rt)) {
         reread_fast_read_list(rt);
     }
+    start_text(rt);
     // The rest of the player's settings join this with the configuration dialogs.
     vm.sched.skip.fast_mode_ar =
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);

@@ -3,7 +3,8 @@
 namespace tovrel {
 
 Runtime::Runtime(Platform& p)
-    : platform(p), boxes(p), storage(boxes, {}), vm(storage, boxes), graphics(boxes), pump(p) {}
+    : platform(p), boxes(p), storage(boxes, {}), vm(storage, boxes), graphics(boxes),
+      text(graphics), pump(p) {}
 
 bool debug_mode(const Runtime& rt) {
     return rt.shell.run_mode == kRunModeDebug;

@@ -11,6 +11,7 @@
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
 #include "storage/storage.h"
+#include "text/text.h"
 #include "vm/vm.h"
 
 #include <cstdint>
@@ -91,6 +92,7 @@ struct Runtime {
     SettingsStore settings;
     Vm vm;
     Graphics graphics;
+    Text text;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;

@@ -21,8 +21,9 @@ void step_title(Runtime& rt, const char* label) {
 
 void exec_out(Runtime& rt) {
     Vm& vm = rt.vm;
-    // The read marks, the system file, the glyph caches and the sound state
-    // come first once persistence, text and sound exist.
+    // The read marks and the system file come first once persistence exists.
+    save_and_close_glyph_cache(rt.text);
+    // The sound state is reset here once sound exists.
     step_title(rt, "thumbnail");
     step_title(rt, "eternal");
     vm.eternals.clear();
@@ -44,6 +45,7 @@ void exec_out(Runtime& rt) {
     vm.sched.snapshot.clear();
     vm.sched.snapshot.shrink_to_fit();
     step_title(rt, "RemoveFont");
+    unload_fonts(rt.text);
     step_title(rt, "ForExec");
     vm.sched.clock.factor = 1.0;
     vm.sched.clock.base = 0;

@@ -38,6 +38,7 @@ struct SettingsStore;
 struct Graphics;
 // The shell's keyboard and mouse state, reached by the input calls.
 struct InputState;
+struct Text;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -56,6 +57,7 @@ struct Vm {
     SettingsStore* settings = nullptr;
     Graphics* graphics = nullptr;
     InputState* input = nullptr;
+    Text* text = nullptr;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first

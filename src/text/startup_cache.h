@@ -1,0 +1,46 @@
+// The glyph cache files that start-up renders ahead for the env's two font
+// sets, built on a thread of their own so that the first frame need not wait.
+#pragma once
+
+#include "text/face_resolver.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovrel {
+
+struct StartupCacheSet {
+    std::string face; // Shift-JIS (FC_NAME)
+    FontFile file;    // resolved on the main thread
+    int32_t height = 0;
+    int32_t width = 0;
+};
+
+// Renders the startup characters of one set into its cache file unless the
+// file is there; false when the file could not be written.
+bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem::path& folder,
+                               bool smart);
+
+class StartupCacheBuilder {
+  public:
+    StartupCacheBuilder(std::vector<StartupCacheSet> sets, std::filesystem::path folder,
+                        bool smart);
+    ~StartupCacheBuilder() { wait(); }
+    StartupCacheBuilder(const StartupCacheBuilder&) = delete;
+    StartupCacheBuilder& operator=(const StartupCacheBuilder&) = delete;
+
+    // Returns once every file is written.
+    void wait() {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+    }
+
+  private:
+    std::thread worker_;
+};
+
+} // namespace tovrel
