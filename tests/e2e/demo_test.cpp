@@ -28,12 +28,23 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
 
-    // The title fully shown is the scrambled title picture, unscrambled exactly.
+    // The title fully shown is the scrambled title picture, unscrambled exactly,
+    // with two lines of text drawn into the band below its letters.
     Rgb shot, title;
     ASSERT_TRUE(read_rgb_png(shots / "shot-1500.png", shot));
     ASSERT_TRUE(read_rgb_png(fs::path(TOVREL_DEMO_ART) / "title.png", title));
-    EXPECT_TRUE(shot.width == title.width && shot.height == title.height &&
-                shot.pixels == title.pixels);
+    ASSERT_TRUE(shot.width == title.width && shot.height == title.height);
+    size_t outside = 0, inside = 0;
+    for (int32_t y = 0; y < shot.height; ++y) {
+        bool band = y >= 480 && y < 580;
+        for (int32_t x = 0; x < shot.width; ++x) {
+            size_t i = (size_t(y) * size_t(shot.width) + size_t(x)) * 3;
+            bool same = std::equal(&shot.pixels[i], &shot.pixels[i] + 3, &title.pixels[i]);
+            (band ? inside : outside) += same ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(inside, 2000u) << "no text under the title";
 
     // On the field, only the character differs: inside one 64 x 96 frame on the
     // road, and only where the frame is not transparent.
