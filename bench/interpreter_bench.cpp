@@ -1,4 +1,5 @@
-// The interpreter against Lua 5.4 on the same four programs: a local integer
+// The interpreter against Lua 5.4 on the same four programs, Lua's loops both as
+// the bytecode's jumps spell them (repeat ... until) and as numeric for: a local integer
 // loop, a global variable loop, string concatenation and recursive calls.
 #include "peer_ratio.h"
 #include "script_machine.h"
@@ -108,6 +109,23 @@ function concat()
 end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 function fib27() return fib(27) end
+
+-- The same loops as a Lua programmer writes them: numeric for.
+function local_add_for()
+    local s = 0
+    for i = 0, 10000000 - 1 do s = s + i end
+    return s
+end
+function global_add_for()
+    g = 0
+    for i = 0, 10000000 - 1 do g = g + 1 end
+    return g
+end
+function concat_for()
+    local a, b, c = "abcdefgh", "ijklmnop", ""
+    for i = 1, 100000 do c = a .. b end
+    return c
+end
 )";
 
 struct Machine : ScriptMachine {
@@ -171,6 +189,15 @@ BENCHMARK_CAPTURE(ours, fib27, "$fib27@GLOBAL")
     ->Name("BM_fib27/ours")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lua, fib27, "fib27")->Name("BM_fib27/lua")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, local_add_for, "local_add_for")
+    ->Name("BM_local_add/lua_for")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, global_add_for, "global_add_for")
+    ->Name("BM_global_add/lua_for")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lua, concat_for, "concat_for")
+    ->Name("BM_concat/lua_for")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
