@@ -39,6 +39,7 @@ test-asan: deps
 		-DTOVREL_WERROR=ON -DTOVREL_SANITIZE=ON -DTOVREL_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
 bench: deps
