@@ -2,7 +2,9 @@
 // drawing kind (opaque, uniform transparency, per-pixel alpha, additive,
 // rotated) over an opaque background: once with the whole page changed each
 // frame, once with one moving sprite. Items per second are composed frames
-// per second. The peer of the full recomposition is memcpy of the page.
+// per second. The peer of the full recomposition is memcpy of the page; the
+// whole page with 10 sprites is also composed cell by cell (each 100 x 100
+// cell by itself, a pass over the sprites each) beside the frame's runs.
 #include "graphics/front_page.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
@@ -126,6 +128,27 @@ void BM_FullPage_memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPage_ours)->Name("BM_FullPage/ours");
 BENCHMARK(BM_FullPage_memcpy)->Name("BM_FullPage/memcpy");
+
+// The whole page with 10 sprites: the frame (runs of cells a band at a time),
+// every cell composed by itself, and the page copied once.
+void BM_WholePage10_ours(benchmark::State& state) {
+    run(state, 10, true);
+}
+void BM_WholePage10_cells(benchmark::State& state) {
+    Scene800 scene(10);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kHeight; y += kCellSize) {
+            for (int32_t x = 0; x < kWidth; x += kCellSize) {
+                compose_cell(scene.g, scene.g.front_page, {x, y, kCellSize, kCellSize});
+            }
+        }
+        benchmark::DoNotOptimize(find_page(scene.g.pages, scene.g.front_page)->pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WholePage10_ours)->Name("BM_WholePage10/ours");
+BENCHMARK(BM_WholePage10_cells)->Name("BM_WholePage10/cells");
+BENCHMARK(BM_FullPage_memcpy)->Name("BM_WholePage10/memcpy");
 
 } // namespace
 

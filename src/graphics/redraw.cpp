@@ -5,6 +5,7 @@
 #include "vm/vm.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tovrel {
 namespace {
@@ -56,6 +57,37 @@ void invalidate_at(Graphics& g, int32_t page, const Rect& r, int depth) {
         } else if (s->transformed && shows) {
             invalidate_at(g, s->target, {0, 0, 9999, 9999}, depth + 1);
             s->buffer_stamp = 0;
+        }
+    }
+}
+
+// The marked cells (cut to the page) in row order, and the same area as runs
+// of marked cells within each cell row. Every pixel is composed from the same
+// sprites either way; a run costs one pass over the sprites and gives the
+// kernels long rows, and one cell row at a time (a band of 100 rows) keeps
+// the destination in the processor's cache from the bottom sprite to the top.
+void marked_parts(const RedrawGrid& grid, int32_t width, int32_t height, std::vector<Rect>& parts,
+                  std::vector<Rect>& cells) {
+    parts.clear();
+    cells.clear();
+    for (int32_t row = 0; row < grid.rows; ++row) {
+        int32_t y = kCellSize * row;
+        int32_t h = std::min(kCellSize, height - y);
+        bool extends = false; // the previous cell of this row was marked
+        for (int32_t col = 0; col < grid.columns; ++col) {
+            int32_t x = kCellSize * col;
+            int32_t w = std::min(kCellSize, width - x);
+            if (!grid.cells[size_t(row) * size_t(grid.columns) + size_t(col)] || w <= 0 || h <= 0) {
+                extends = false;
+                continue;
+            }
+            cells.push_back({x, y, w, h});
+            if (extends) {
+                parts.back().width += w;
+            } else {
+                parts.push_back({x, y, w, h});
+            }
+            extends = true;
         }
     }
 }
@@ -119,24 +151,16 @@ void compose_grid(Graphics& g, RedrawGrid& grid) {
         std::fill(grid.cells.begin(), grid.cells.end(), 0);
         return;
     }
-    bool front = grid.page == g.front_page;
-    for (int32_t row = 0; row < grid.rows; ++row) {
-        for (int32_t col = 0; col < grid.columns; ++col) {
-            uint8_t& mark = grid.cells[size_t(row) * size_t(grid.columns) + size_t(col)];
-            if (!mark) {
-                continue;
-            }
-            mark = 0;
-            Rect cell{kCellSize * col, kCellSize * row,
-                      std::min(kCellSize, p->width - kCellSize * col),
-                      std::min(kCellSize, p->height - kCellSize * row)};
-            if (cell.width <= 0 || cell.height <= 0) {
-                continue;
-            }
-            compose_cell(g, grid.page, cell);
-            if (front) {
-                present_rect(g, cell);
-            }
+    std::vector<Rect>& parts = g.scene.compose_parts;
+    std::vector<Rect>& cells = g.scene.compose_cells;
+    marked_parts(grid, p->width, p->height, parts, cells);
+    std::fill(grid.cells.begin(), grid.cells.end(), 0);
+    for (const Rect& part : parts) {
+        compose_cell(g, grid.page, part);
+    }
+    if (grid.page == g.front_page) {
+        for (const Rect& cell : cells) {
+            present_rect(g, cell);
         }
     }
 }

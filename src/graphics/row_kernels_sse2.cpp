@@ -47,15 +47,18 @@ inline bool all_equal(__m128i b, __m128i value) {
 }
 
 // Eight pixels' weights (16-bit lanes) spread over their 24 channel bytes as
-// three vectors of eight lanes: pixels 0 0 0 1 1 1 2 2, 2 3 3 3 4 4 4 5, 5 5 6 6 6 7 7 7.
+// three vectors of eight lanes: pixels 0 0 0 1 1 1 2 2, 2 3 3 3 4 4 4 5,
+// 5 5 6 6 6 7 7 7. The outer two take their pixels from one half of x, put
+// into both halves first.
 inline void spread_weights(__m128i x, __m128i out[3]) {
-    out[0] = _mm_unpacklo_epi64(_mm_shufflelo_epi16(x, _MM_SHUFFLE(1, 0, 0, 0)),
-                                _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 2, 1, 1)));
-    out[1] = _mm_castpd_si128(
-        _mm_move_sd(_mm_castsi128_pd(_mm_shufflehi_epi16(x, _MM_SHUFFLE(1, 0, 0, 0))),
-                    _mm_castsi128_pd(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 2)))));
-    out[2] = _mm_unpackhi_epi64(_mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 2, 1, 1)),
-                                _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 3, 3, 2)));
+    __m128i low = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 1, 0));
+    __m128i high = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 2, 3, 2));
+    out[0] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, _MM_SHUFFLE(1, 0, 0, 0)),
+                                 _MM_SHUFFLE(2, 2, 1, 1));
+    out[1] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 2)),
+                                 _MM_SHUFFLE(1, 0, 0, 0));
+    out[2] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, _MM_SHUFFLE(2, 2, 1, 1)),
+                                 _MM_SHUFFLE(3, 3, 3, 2));
 }
 
 // Weights of 16 pixels for their 48 channel bytes: [vector][half].
@@ -64,10 +67,25 @@ inline void weights_of_16(__m128i b, __m128i w[6]) {
     spread_weights(hi16(b), w + 3);
 }
 
-// d x 1 and s x 256 in each lane: ds.
-inline __m128i blend_half(__m128i ds, __m128i w) {
-    __m128i diff = _mm_sub_epi16(_mm_and_si128(ds, _mm_set1_epi16(0xFF)), _mm_srli_epi16(ds, 8));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w, diff), ds), 8);
+// One half of a vector of pixel bytes: ds = d + 256 s and ss = 257 s in each
+// lane (the byte interleaves of d with s and of s with itself), so ss - ds is
+// s - d and ds - b (s - d) the sum above; it lies in 0..65535, which the
+// 16-bit lanes hold exactly. Written this way every step can overwrite its
+// input, which spares the register copies of two-operand SSE2.
+inline __m128i blend_half(__m128i ds, __m128i ss, __m128i w) {
+    return _mm_srli_epi16(_mm_sub_epi16(ds, _mm_mullo_epi16(w, _mm_sub_epi16(ss, ds))), 8);
+}
+
+// 16 pixels of d with s through the exact weights b.
+inline void blend_16_pixels(uint8_t* p, const uint8_t* q, __m128i b) {
+    __m128i w[6];
+    weights_of_16(b, w);
+    for (int k = 0; k < 3; ++k) {
+        __m128i vd = load(p + 16 * k), vs = load(q + 16 * k);
+        __m128i lo = blend_half(_mm_unpacklo_epi8(vd, vs), _mm_unpacklo_epi8(vs, vs), w[2 * k]);
+        __m128i hi = blend_half(_mm_unpackhi_epi8(vd, vs), _mm_unpackhi_epi8(vs, vs), w[2 * k + 1]);
+        store(p + 16 * k, _mm_packus_epi16(lo, hi));
+    }
 }
 
 void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, int t) {
@@ -75,6 +93,7 @@ void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, 
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
         __m128i b = exact_weights(_mm_adds_epu8(load(a + i), extra));
+        // Wholly kept runs are skipped, wholly opaque runs copied.
         if (all_equal(b, _mm_set1_epi8(-1))) {
             continue;
         }
@@ -84,14 +103,7 @@ void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, 
             std::memcpy(p, q, 48);
             continue;
         }
-        __m128i w[6];
-        weights_of_16(b, w);
-        for (int k = 0; k < 3; ++k) {
-            __m128i vd = load(p + 16 * k), vs = load(q + 16 * k);
-            __m128i lo = blend_half(_mm_unpacklo_epi8(vd, vs), w[2 * k]);
-            __m128i hi = blend_half(_mm_unpackhi_epi8(vd, vs), w[2 * k + 1]);
-            store(p + 16 * k, _mm_packus_epi16(lo, hi));
-        }
+        blend_16_pixels(p, q, b);
     }
     if (i < pixels) {
         kScalarRowKernels.alpha_blend(d + 3 * i, s + 3 * i, a + i, pixels - i, t);

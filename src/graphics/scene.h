@@ -124,6 +124,8 @@ struct Scene {
     // Client size for cutting transformed sprites (CLIENT_WIDTH, CLIENT_HEIGHT);
     // 0 takes the shell's front page.
     int32_t client_width = 0, client_height = 0;
+    // Scratch of the grid composition, kept to spare allocations per frame.
+    std::vector<Rect> compose_parts, compose_cells;
 };
 
 } // namespace tovrel

@@ -3,6 +3,7 @@
 #include "graphics/graphics_calls.h"
 #include "graphics/view.h"
 
+#include <climits>
 #include <cmath>
 
 namespace tovrel {
@@ -19,12 +20,16 @@ SyscallResult invalidate_rect(const SyscallArgs& call) {
 }
 
 SyscallResult draw_lock(const SyscallArgs& call) {
-    ++graphics_of(call).scene.redraw_lock;
+    int32_t& lock = graphics_of(call).scene.redraw_lock;
+    lock += lock < INT32_MAX ? 1 : 0;
     return push_result(call, 0);
 }
 
+// An unlock without a lock does nothing: a count below 0 would hold the
+// display for good.
 SyscallResult draw_unlock(const SyscallArgs& call) {
-    --graphics_of(call).scene.redraw_lock;
+    int32_t& lock = graphics_of(call).scene.redraw_lock;
+    lock -= lock > 0 ? 1 : 0;
     return push_result(call, 0);
 }
 

@@ -34,6 +34,7 @@ void draw_sprite(Graphics& g, const Page& src, const Rect& s, Page& dst, int32_t
 // the destination corner; false when it shows nothing.
 bool sprite_placement(Graphics& g, const Sprite& s, const Page*& page, Rect& src, int32_t& dx,
                       int32_t& dy);
+// Redraws the area (a cell or a run of cells) of the page from the sprites on it.
 void compose_cell(Graphics& g, int32_t page, const Rect& cell);
 
 // After the initialisation function: every sprite and grid becomes persistent.

@@ -60,6 +60,10 @@ void reset_graphics(Runtime& rt) {
 
 void show_window_frame(Runtime& rt) {
     show_frame(rt.graphics, rt.platform);
+    take_due_screenshots(rt);
+}
+
+void take_due_screenshots(Runtime& rt) {
     const std::vector<uint64_t>& shots = rt.options.shot_at;
     uint64_t since = rt.platform.now_ms() - rt.shell.started_ms;
     while (rt.next_shot < shots.size() && shots[rt.next_shot] <= since) {

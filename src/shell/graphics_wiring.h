@@ -17,5 +17,7 @@ void make_graphics_persistent(Runtime& rt);
 void reset_graphics(Runtime& rt);
 // Presents what changed and writes the screenshots that are due.
 void show_window_frame(Runtime& rt);
+// Writes the screenshots whose time has come, of the window as last presented.
+void take_due_screenshots(Runtime& rt);
 
 } // namespace tovrel

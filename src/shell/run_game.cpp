@@ -49,6 +49,8 @@ void detach_debugger(Runtime& rt) {
 
 // Once per scheduler pass and in every modal wait.
 void pump(Runtime& rt) {
+    // Also while no frame is drawn (the redraw lock): the window as it stands.
+    take_due_screenshots(rt);
     if (rt.shell.debugger_attached) {
         debugger_poll(rt.vm);
     }

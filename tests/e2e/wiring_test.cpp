@@ -244,6 +244,8 @@ TEST(Wiring, AScriptMessageBoxShowsTheCurrentPictureFirst) {
 .function $init@GLOBAL
     ret
 .function $main@GLOBAL
+    push 100
+    sys.void time_wait 1
     push 0x00FF00
     push 200
     push 320
@@ -258,11 +260,13 @@ TEST(Wiring, AScriptMessageBoxShowsTheCurrentPictureFirst) {
 )");
     std::filesystem::path shots = g.log_path("shots");
     std::filesystem::create_directories(shots);
+    // The box comes in the pass at 100 ms and the game ends right after it, so
+    // only a frame shown for the box can give the screenshot at 100 ms.
     RunResult r =
-        g.run({"--headless", "--shot-at", "0", "--shot-dir", shots.string(), g.game().string()});
+        g.run({"--headless", "--shot-at", "100", "--shot-dir", shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Rgb shot;
-    ASSERT_TRUE(read_rgb_png(shots / "shot-0.png", shot)) << "no frame was shown before the box";
+    ASSERT_TRUE(read_rgb_png(shots / "shot-100.png", shot)) << "no frame was shown before the box";
     EXPECT_EQ(pixel(shot, 10, 10), 0x00FF00u);
 }
 

@@ -55,6 +55,20 @@ TEST_F(Redraw, TheLockDropsChangesUntilUnlocked) {
     EXPECT_TRUE(find_grid(g, front)->changed);
 }
 
+TEST_F(Redraw, LocksNestAndAnUnlockWithoutALockIsIgnored) {
+    install_frame_hooks(vm);
+    call("draw_unlock", {});
+    EXPECT_FALSE(vm.sched.hooks.display_suspended(vm));
+    call("draw_lock", {});
+    call("draw_lock", {});
+    call("draw_unlock", {});
+    EXPECT_TRUE(vm.sched.hooks.display_suspended(vm));
+    call("draw_unlock", {});
+    EXPECT_FALSE(vm.sched.hooks.display_suspended(vm));
+    call("invalidate_rect", {front, 0, 0, 10, 10});
+    EXPECT_TRUE(find_grid(g, front)->changed);
+}
+
 TEST_F(Redraw, ChangingAShownPageRecomposesTheFrontCells) {
     int32_t src = filled_page(200, 200, {0, 0, 255});
     int32_t s = call("sprite_create", {src});
