@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace tovrel {
 
@@ -19,10 +20,14 @@ bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem
     }
     std::filesystem::path path =
         glyph_cache_path(folder, set.face, 4 * set.width, 4 * set.height, smart);
-    if (std::ifstream(path, std::ios::binary)) {
-        return true;
-    }
     GlyphCache cache;
+    if (std::ifstream in(path, std::ios::binary); in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (read_glyph_cache(cache, bytes.str(), set.face, 4 * set.width, 4 * set.height)) {
+            return true;
+        }
+    }
     start_empty_cache(cache, set.face, 4 * set.width, 4 * set.height);
     bool mincho = is_mincho_face(set.face);
     int32_t gdi_h = 4 * set.height;

@@ -20,7 +20,8 @@ struct StartupCacheSet {
 };
 
 // Renders the startup characters of one set into its cache file unless the
-// file is there; false when the file could not be written.
+// file holds a complete cache already (a damaged one is made again); false
+// when the file could not be written.
 bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem::path& folder,
                                bool smart);
 

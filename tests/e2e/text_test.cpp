@@ -1,5 +1,6 @@
 // Text drawn by the tovrel program in every effect kind, compared pixel for
 // pixel with tests/e2e/golden/text_effects.png (regenerate as frame_test.cpp says).
+#include "base/cp932.h"
 #include "game_runner.h"
 #include "rgb_png.h"
 
@@ -45,9 +46,8 @@ std::string effects_script() {
     sys.void font_set 2
 )";
     const std::pair<const char*, const char*> lines[] = {
-        {"-1", "影なし、ABC"},         {"0x00000000", "影つき、ABC"},
-        {"0x010000FF", "縁取り、ABC"}, {"0x02FF0000", "縁と影、ABC"},
-        {"0x03202020", "柔らかい影"},  {"0x04000000", "設定どおり"},
+        {"-1", "影なし、ABC"},         {"0x00000000", "影つき、ABC"}, {"0x010000FF", "縁取り、ABC"},
+        {"0x02FF0000", "縁と影、ABC"}, {"0x03202020", "柔らかい影"},  {"0x04000000", "設定どおり"},
     };
     int y = 4;
     for (const auto& [effect, text] : lines) {
@@ -100,6 +100,53 @@ TEST(TextFrames, EveryEffectKindDrawsTheExpectedPicture) {
         differing += actual.pixels[i] != expected.pixels[i];
     }
     EXPECT_EQ(differing, 0u) << "the screenshot is " << shot;
+}
+
+// The env's startup font set is rendered into its cache file at start-up; the
+// game's own drawing adds to the cache it opens, which is written at the end.
+TEST(TextFrames, StartupGlyphCachesAreMadeAndGrowWithWhatIsDrawn) {
+    const std::pair<const char*, bool> kCases[] = {{"", true}, {"LOADSAVEDISABLE 1\n", false}};
+    for (const auto& [extra, written] : kCases) {
+        GameRunner g;
+        g.write("fastdata/tovrel.env", std::string(kEnv) + extra +
+                                           to_cp932_or_raw("FC_NAME ＭＳ|ゴシック\n") +
+                                           "FC_HEIGHT 20\nFC_WIDTH 10\n");
+        g.pack("fastdata");
+        g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 10
+    push 20
+    spush "ＭＳ ゴシック"
+    sys.void fontcache_open 3
+    push 20
+    spush "ＭＳ ゴシック"
+    sys.void font_set 2
+    spush "Az"
+    sys.void fontout 1
+    sys.void system_end 0
+    ret
+)");
+        g.pack("scenario");
+        RunResult r = g.run({"--headless", g.game().string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::filesystem::path file = g.game() / "savedata" / "fc_ＭＳ ゴシック_040x080.fcd";
+        ASSERT_EQ(std::filesystem::exists(file), written) << extra;
+        if (!written) {
+            continue;
+        }
+        std::string bytes = read_file(file);
+        ASSERT_GT(bytes.size(), size_t(327960));
+        auto cached = [&](uint16_t key) {
+            size_t at = 65804 + 4 * size_t(key);
+            return bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 0;
+        };
+        EXPECT_TRUE(cached(uint16_t(0x82 | 0xA0 << 8))) << "あ, rendered ahead";
+        EXPECT_TRUE(cached('A')) << "drawn by the game";
+        EXPECT_TRUE(cached('z'));
+        EXPECT_FALSE(cached('B'));
+    }
 }
 
 } // namespace

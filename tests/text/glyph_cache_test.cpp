@@ -154,9 +154,12 @@ TEST_F(TextTest, StartupCachesAreBuiltOnceAndMatchDrawnGlyphs) {
         cached += c.image(glyph_key(ch)) != nullptr;
     }
     EXPECT_GT(cached, 2200u);
-    write_file(file, "kept");
+    auto written = std::filesystem::last_write_time(file);
     ASSERT_TRUE(build_startup_glyph_cache(set, dir.path(), false));
-    EXPECT_EQ(read_file(file), "kept") << "an existing file is not rebuilt";
+    EXPECT_EQ(std::filesystem::last_write_time(file), written) << "a complete file is kept";
+    write_file(file, bytes.substr(0, 1000));
+    ASSERT_TRUE(build_startup_glyph_cache(set, dir.path(), false));
+    EXPECT_EQ(read_file(file), bytes) << "a damaged file is made again";
 }
 
 } // namespace
