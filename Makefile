@@ -1,34 +1,43 @@
 # Front door of the build. Every target first makes sure the Debian packages are there.
 BUILD        ?= build
+BUILD_RUN    ?= build-run
 BUILD_ASAN   ?= build-asan
 BUILD_BENCH  ?= build-bench
 BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-GAME         ?= $(BUILD)/demo-game
-SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD)/shots
+GAME         ?= $(BUILD_RUN)/demo-game
+SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD_RUN)/shots
 
 .PHONY: all deps build run test test-asan bench fuzz format clean
 
 all: build
 
+# The packages of the tests too; `make run` and `make bench` ask for their own.
 deps:
-	@scripts/ensure-deps.sh
+	@scripts/ensure-deps.sh test
 
+# The runtime, the tools, the sample game and the tests; the benchmarks only by `make bench`.
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_WERROR=ON \
+		-DTOVREL_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Headless without a display: the game's log goes to the terminal and screenshots to build/shots.
-run: build
+# Only what a player needs. Headless without a display: the game's log goes to the
+# terminal and screenshots to build-run/shots.
+run:
+	@scripts/ensure-deps.sh run
+	@cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_WERROR=ON \
+		-DTOVREL_TESTS=OFF -DTOVREL_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_RUN) -j $(JOBS) --target tovrel demo_game
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		mkdir -p $(BUILD)/shots; \
-		echo "$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME)"; \
-		$(BUILD)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME); \
-		echo "screenshots: $(BUILD)/shots"; \
+		mkdir -p $(BUILD_RUN)/shots; \
+		echo "$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME)"; \
+		$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME); \
+		echo "screenshots: $(BUILD_RUN)/shots"; \
 	else \
-		echo "$(BUILD)/src/app/tovrel $(GAME)"; \
-		$(BUILD)/src/app/tovrel $(GAME); \
+		echo "$(BUILD_RUN)/src/app/tovrel $(GAME)"; \
+		$(BUILD_RUN)/src/app/tovrel $(GAME); \
 	fi
 
 test: build
@@ -42,7 +51,8 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/ensure-deps.sh bench
 	@cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVREL_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@for b in $(BUILD_BENCH)/bench/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 \
@@ -63,4 +73,4 @@ format: deps
 	@find src tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_RUN) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the benchmarks and the sample game
-# need, and only those that are missing. Quick and silent when everything is present.
+# Installs the Debian packages that one use of the project needs, and only those that
+# are missing; quick and silent when everything is present.
+#
+#   scripts/ensure-deps.sh run     the runtime, the tools and the sample game
+#   scripts/ensure-deps.sh test    the above, and the tests and sanitizer builds
+#   scripts/ensure-deps.sh bench   the above, and the benchmarks with their peer libraries
+#
+# With TOVREL_NO_INSTALL=1 nothing is installed: missing packages are listed and the
+# script fails.
 set -euo pipefail
 
-packages=(
+use=${1:-test}
+
+run_packages=(
     build-essential
     cmake
     ninja-build
     pkg-config
-    clang
-    libclang-rt-14-dev
-    clang-format
-    libgtest-dev
-    libgmock-dev
-    libbenchmark-dev
     zlib1g-dev
     libpng-dev
-    liblua5.4-dev
     libsdl2-dev
     libimgui-dev
     libfreetype-dev
@@ -24,12 +26,33 @@ packages=(
     fonts-ipafont-gothic
     fonts-ipafont-mincho
     fonts-noto-cjk
+)
+test_packages=(
+    clang
+    libclang-rt-dev
+    clang-format
+    libgtest-dev
+    libgmock-dev
     xvfb
     xauth
+)
+bench_packages=(
+    libbenchmark-dev
+    liblua5.4-dev
     libpixman-1-dev
     libswscale-dev
     libavutil-dev
 )
+
+case "$use" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+*)
+    echo "usage: $0 [run|test|bench]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,6 +61,10 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+if [[ "${TOVREL_NO_INSTALL:-0}" == 1 ]]; then
+    echo "ensure-deps: missing ${missing[*]} (not installed: TOVREL_NO_INSTALL=1)" >&2
+    exit 1
+fi
 echo "ensure-deps: installing ${missing[*]}"
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then

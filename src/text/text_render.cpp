@@ -11,6 +11,13 @@
 namespace tovrel {
 namespace {
 
+// Sizes beyond any screen would ask for supersampling buffers of gigabytes.
+constexpr int32_t kLargestSize = 1024;
+
+bool drawable_size(const FontContext& ctx) {
+    return ctx.size >= 1 && ctx.size <= kLargestSize && ctx.width >= 1 && ctx.width <= kLargestSize;
+}
+
 struct Offset {
     int32_t x, y;
 };
@@ -194,12 +201,15 @@ bool cache_matches(Text& t, const FontContext& ctx) {
 }
 
 TextExtent measure_text(Text& t, const FontContext& ctx, std::string_view text, bool keep) {
-    int32_t s = text_scale(t);
-    select_font(t, ctx, s);
     if (keep) {
         t.advances.clear();
     }
     TextExtent e{0, ctx.size};
+    if (!drawable_size(ctx)) {
+        return e;
+    }
+    int32_t s = text_scale(t);
+    select_font(t, ctx, s);
     for (size_t i = 0; i < text.size();) {
         size_t n = sjis::char_length(text, i);
         int32_t a = advance_of(t, ctx, text.substr(i, n), s);
@@ -215,7 +225,7 @@ TextExtent measure_text(Text& t, const FontContext& ctx, std::string_view text, 
 DrawnText draw_text(Text& t, const FontContext& ctx, int32_t page, std::string_view text) {
     DrawnText result;
     Page* dst = find_page(t.graphics.pages, page);
-    if (text.empty() || !dst) {
+    if (text.empty() || !dst || !drawable_size(ctx)) {
         return result;
     }
     prepare_strip(t, ctx.size);

@@ -20,7 +20,8 @@ struct TextExtent {
     int32_t width = 0;
     int32_t height = 0;
 };
-// With keep the per-character advances go to t.advances.
+// With keep the per-character advances go to t.advances. A pen whose size or
+// width lies outside 1..1024 measures 0 and draws nothing.
 TextExtent measure_text(Text& t, const FontContext& ctx, std::string_view text, bool keep);
 
 struct DrawnText {

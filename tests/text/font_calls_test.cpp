@@ -203,5 +203,26 @@ TEST_F(TextTest, UserStyledTextFollowsThePlayersSwitches) {
     EXPECT_EQ(call("font_get_fuchidori", {}), 1) << "the default";
 }
 
+TEST_F(TextTest, PensOfImpossibleSizesDrawNothing) {
+    int32_t p = page(64, 32);
+    g.front_page = p;
+    const std::vector<Arg> cases[] = {
+        {"ＭＳ ゴシック", 0},
+        {"ＭＳ ゴシック", -20},
+        {"ＭＳ ゴシック", 100000},
+        {"ＭＳ ゴシック", 20, 0},
+        {"ＭＳ ゴシック", 20, 2000000000},
+    };
+    for (const std::vector<Arg>& args : cases) {
+        call("font_set", args);
+        call("fontout_locate", {p, 0, 0});
+        invalidated.clear();
+        call("fontout", {"字"});
+        EXPECT_TRUE(invalidated.empty()) << args[1].i;
+        EXPECT_EQ(the_pen().x, 0);
+        EXPECT_EQ(bytes_of(p), std::vector<uint8_t>(bytes_of(p).size(), 0));
+    }
+}
+
 } // namespace
 } // namespace tovrel::test
