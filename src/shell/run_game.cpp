@@ -26,6 +26,7 @@
 #include "vm/thread_list.h"
 #include "vm/watch_list.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace tovrel {
@@ -36,6 +37,21 @@ void log_line(Runtime& rt, std::string_view kind, std::string_view sjis_text) {
         std::string line(kind);
         line += ' ';
         line += to_utf8_or_raw(sjis_text);
+        rt.options.log(line);
+    }
+}
+
+// The box names no file; the log and the terminal say which one and where it
+// was looked for.
+void log_missing_env_file(Runtime& rt) {
+    std::string line = "start-up: " + std::string(kEnvFileName) +
+                       " is in none of the groups update, update1-update12, fastdata and "
+                       "fastdata1-fastdata12 (folders or .arc archives) of";
+    for (const std::filesystem::path& folder : rt.options.game_folders) {
+        line += " " + folder.string();
+    }
+    std::fprintf(stderr, "tovrel: %s\n", line.c_str());
+    if (rt.options.log) {
         rt.options.log(line);
     }
 }
@@ -236,6 +252,7 @@ void start_game(Runtime& rt) {
     rt.storage.discard_cache = false;
 
     if (!find_game_folder(rt)) {
+        log_missing_env_file(rt);
         fail_fatal(rt.boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
     }
     // Files that scripts name relative to the game are found from here.
