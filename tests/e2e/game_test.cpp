@@ -158,7 +158,11 @@ TEST(EndToEnd, AMissingEnvFileEndsWithItsBoxAndStatus255) {
     g.write("data/picture.dat", "not a game");
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(read_file(g.log_path()), "box error 起動に必要なファイルが不足しています。 -> ok\n");
+    EXPECT_EQ(read_file(g.log_path()),
+              "start-up: tovrel.env is in none of the groups update, update1-update12, fastdata "
+              "and fastdata1-fastdata12 (folders or .arc archives) of " +
+                  g.game().string() + "\nbox error 起動に必要なファイルが不足しています。 -> ok\n");
+    EXPECT_NE(r.err.find("tovrel: start-up: tovrel.env is in none"), std::string::npos) << r.err;
 }
 
 TEST(EndToEnd, WithoutAGameFolderTheCurrentFolderIsTriedThenTheProgramsOwn) {

@@ -375,21 +375,5 @@ TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
     EXPECT_EQ(shot.height, 200);
 }
 
-TEST(Wiring, AMissingSettingsFileIsNamedWithTheFoldersSearched) {
-    GameRunner g;
-    g.script("start", ".entry $main@GLOBAL\n.function $main@GLOBAL\nret\n");
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
-    EXPECT_EQ(r.status, 255);
-    std::string log = read_file(g.log_path());
-    EXPECT_NE(log.find("start-up: tovrel.env is in none of the groups update, update1-update12, "
-                       "fastdata and fastdata1-fastdata12 (folders or .arc archives) of " +
-                       g.game().string() + "\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("box error 起動に必要なファイルが不足しています。"), std::string::npos)
-        << log;
-    EXPECT_NE(r.err.find("tovrel: start-up: tovrel.env is in none"), std::string::npos) << r.err;
-}
-
 } // namespace
 } // namespace tovrel::test
