@@ -137,6 +137,32 @@ void register_game_groups(Runtime& rt) {
     }
 }
 
+namespace {
+
+bool tools_allowed_by_player(const Runtime& rt) {
+    if (rt.options.allow_tools) {
+        return true;
+    }
+    if (rt.settings.root.empty()) {
+        return false;
+    }
+    std::string allowed = read_setting(rt.settings, TextSetting::AllowTools);
+    if (allowed.empty()) {
+        return false;
+    }
+    // The folder itself, not its names: another game with the same store
+    // names, or a link to this one elsewhere, gains nothing.
+    std::error_code ec;
+    std::filesystem::path want = std::filesystem::canonical(to_utf8_or_raw(allowed), ec);
+    if (ec) {
+        return false;
+    }
+    std::filesystem::path have = std::filesystem::canonical(rt.storage.game_folder, ec);
+    return !ec && want == have;
+}
+
+} // namespace
+
 void read_window_settings(Runtime& rt) {
     WindowSettings& w = rt.shell.window;
     w.nanido = std::clamp(read_runtime_setting(rt, Setting::NANIDO), 0, 4);
@@ -150,6 +176,7 @@ void read_window_settings(Runtime& rt) {
     d.log_no_pic = read_runtime_setting(rt, Setting::LogNoPic) != 0;
     d.auto_open_error_line = read_runtime_setting(rt, Setting::AutoOpenErrorLine) != 0;
     d.fast_voice_play = read_runtime_setting(rt, Setting::FastVoicePlay) != 0;
+    d.tools_allowed = tools_allowed_by_player(rt);
     if (rt.settings.root.empty()) {
         d.watch_list.clear();
         d.editor = "none";
