@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/sjis.h"
+#include "storage/write_paths.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -168,7 +169,7 @@ bool close_synced(FileHandle& file) {
 bool copy_file_atomic(std::FILE* from, uint64_t write_time, const fs::path& to) {
     fs::path temp = to;
     temp += ".tmp";
-    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    FileHandle out = create_temp_file(temp, "wb");
     bool ok = out && std::fseek(from, 0, SEEK_SET) == 0;
     char buffer[1 << 16];
     while (ok) {

@@ -10,6 +10,14 @@ namespace {
 
 constexpr const char* kEnv = "TITLEBAR hostile\nREG_GLOBAL E2E\nREG_LOCAL HOSTILE\n";
 
+// Archives only: product mode, where script errors only go to the log.
+void make_product_game(GameRunner& g, const std::string& source) {
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", source);
+    g.pack("scenario");
+}
+
 // Loose folders: debug mode.
 void make_debug_game(GameRunner& g, const std::string& source) {
     g.write("fastdata/tovrel.env", kEnv);
@@ -57,6 +65,44 @@ TEST(HostileGame, TheFastReadListsEditorStartsOnlyWhenThePlayerAllowsIt) {
     EXPECT_EQ(by_setting.status, 255);
     EXPECT_TRUE(contains(read_file(g.log_path("setting.log")), "box retry"));
     EXPECT_FALSE(contains(read_file(g.log_path("setting.log")), "not started"));
+}
+
+TEST(HostileGame, TextFilesItNamesStayInsideItsFolder) {
+    GameRunner g;
+    std::filesystem::path victim = g.log_path("victim.txt");
+    write_file(victim, "kept");
+    std::filesystem::create_symlink(victim, g.game() / "planted.txt");
+    write_file(g.game() / "plain", "");
+    std::string source = ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                         ".function $main@GLOBAL\n";
+    // Each name is written one line through a text file the script made.
+    const std::string names[] = {
+        "..\\\\..\\\\escaped.txt", victim.string(),         "C:\\\\x.txt", "planted.txt",
+        "plain\\\\x.txt",          "sub\\\\..\\\\notes.txt"};
+    for (const std::string& name : names) {
+        source += "spush \"" + name +
+                  "\"\nsys text_file_create 1\nset.pop @h\n"
+                  "spush \"x\"\nload @h\nsys.void text_file_write_line 2\n"
+                  "load @h\nsys.void text_file_close 1\n";
+    }
+    make_product_game(g, source + "sys.void system_end 0\nret\n");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    for (const char* refused : {"[..\\..\\escaped.txt]", "[C:\\x.txt]", "[planted.txt]"}) {
+        EXPECT_TRUE(contains(log, std::string("text_file_create : ファイル") + refused +
+                                      "はゲームフォルダの外を指しています"))
+            << refused << "\n"
+            << log;
+    }
+    EXPECT_TRUE(contains(log, "[" + victim.string() + "]はゲームフォルダの外")) << log;
+    EXPECT_TRUE(contains(log, "box error text_file_create : ファイル[" +
+                                  (g.game() / "plain" / "x.txt").string() +
+                                  "]を書き込み用に開けませんでした -> ok"))
+        << log;
+    EXPECT_EQ(read_file(victim), "kept");
+    EXPECT_FALSE(std::filesystem::exists(g.game().parent_path().parent_path() / "escaped.txt"));
+    EXPECT_EQ(read_file(g.game() / "notes.txt"), "x\n");
 }
 
 } // namespace
