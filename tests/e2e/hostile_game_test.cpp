@@ -37,8 +37,10 @@ TEST(HostileGame, TheFastReadListsEditorStartsOnlyWhenThePlayerAllowsIt) {
                            g.game().string() +
                            "\"\nspush \"AllowTools\"\nsys.void reg_write_string 2\n"
                            "push 0\nsys rand_int 1\nret\n");
-    g.write("fastread.inf", (g.game() / "cache").string() +
-                                "\nunused\nsh -c 'echo line %line% > \"$0\"' " + marker + "\n");
+    // Its cache folder lies outside: the game would write there.
+    std::filesystem::path cache = g.log_path("foreign-cache");
+    g.write("fastread.inf",
+            cache.string() + "\nunused\nsh -c 'echo line %line% > \"$0\"' " + marker + "\n");
     std::filesystem::path settings = g.settings_file("E2E", "HOSTILE");
 
     RunResult refused = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
@@ -49,6 +51,10 @@ TEST(HostileGame, TheFastReadListsEditorStartsOnlyWhenThePlayerAllowsIt) {
                              marker + "\""))
         << read_file(g.log_path());
     EXPECT_FALSE(contains(read_file(settings), "AllowTools")) << "scripts cannot allow tools";
+    EXPECT_TRUE(contains(read_file(g.log_path()), "debug cache folder not used (outside the game "
+                                                  "folder; see --allow-tools): " +
+                                                      cache.string() + "\n"));
+    EXPECT_FALSE(std::filesystem::exists(cache));
 
     // The headless platform keeps programs it is asked to start instead of
     // starting them, so an allowed run shows in the log as no refusal.
@@ -57,6 +63,7 @@ TEST(HostileGame, TheFastReadListsEditorStartsOnlyWhenThePlayerAllowsIt) {
     EXPECT_EQ(by_option.status, 255);
     EXPECT_TRUE(contains(read_file(g.log_path("option.log")), "box retry"));
     EXPECT_FALSE(contains(read_file(g.log_path("option.log")), "not started"));
+    EXPECT_TRUE(std::filesystem::is_directory(cache / "savedata"));
 
     // The player's own setting names the folder, by any path that leads there.
     write_file(settings, read_file(settings) + "AllowTools=" + g.game().string() + "/.\n");
