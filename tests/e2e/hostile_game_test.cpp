@@ -112,5 +112,49 @@ TEST(HostileGame, TextFilesItNamesStayInsideItsFolder) {
     EXPECT_EQ(read_file(g.game() / "notes.txt"), "x\n");
 }
 
+TEST(HostileGame, RunawayScriptsAreStoppedOrStillLetTheRunEnd) {
+    struct Case {
+        const char* what;
+        const char* main;   // the body of $main@GLOBAL
+        const char* logged; // empty: nothing in particular
+    };
+    const Case cases[] = {
+        {"a jump to itself", "spin:\njmp spin\n", ""},
+        {"a push in a loop", "grow:\npush 1\njmp grow\n", "value stack exhausted (1048576 values)"},
+        {"an entry that returns at once", "ret\n", ""},
+        {"a string doubling itself",
+         "spush \"xy\"\nsset.pop _s\nmore:\nload _s\nload _s\nsadd\n"
+         "sset.pop _s\njmp more\n",
+         "string too long (16777215 bytes)"},
+    };
+    for (const Case& c : cases) {
+        GameRunner g;
+        make_product_game(g, std::string(".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                                         ".function $main@GLOBAL\nlocals s:str\n") +
+                                 c.main + "ret\n");
+        RunResult r = g.run(
+            {"--headless", "--run-for", "1000", "--log", g.log_path().string(), g.game().string()},
+            std::chrono::seconds(60));
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        if (*c.logged) {
+            EXPECT_TRUE(contains(read_file(g.log_path()), c.logged)) << c.what << "\n"
+                                                                     << read_file(g.log_path());
+        }
+    }
+}
+
+TEST(HostileGame, AHundredByteScriptCannotDeclareHalfAGigabyteOfReadMarks) {
+    GameRunner g;
+    make_product_game(g, ".entry $main@GLOBAL\n.readmarks 0xFFFFFFF8\n.function $init@GLOBAL\nret\n"
+                         ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()},
+                        std::chrono::seconds(20));
+    EXPECT_EQ(r.status, 255) << "the retry box is cancelled";
+    EXPECT_TRUE(
+        contains(read_file(g.log_path()),
+                 "box retry TovrelObj : ファイル [start] の読み込みで失敗しました -> cancel"))
+        << read_file(g.log_path());
+}
+
 } // namespace
 } // namespace tovrel::test
