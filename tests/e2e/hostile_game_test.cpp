@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace tovrel::test {
 namespace {
@@ -153,6 +154,20 @@ TEST(HostileGame, AHundredByteScriptCannotDeclareHalfAGigabyteOfReadMarks) {
     EXPECT_TRUE(
         contains(read_file(g.log_path()),
                  "box retry TovrelObj : ファイル [start] の読み込みで失敗しました -> cancel"))
+        << read_file(g.log_path());
+}
+
+TEST(HostileGame, ASingleInstanceLockThatCannotBeTakenEndsTheRunWithAReason) {
+    GameRunner g;
+    make_product_game(g, ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                         ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    // A folder where the lock file belongs cannot be opened as one, not even by root.
+    std::filesystem::create_directories(g.log_path("run") /
+                                        ("tovrel-" + std::to_string(getuid()) + "-hostile.lock"));
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(contains(read_file(g.log_path()),
+                         "box error 多重起動防止のロックファイルを作成できませんでした。 -> ok"))
         << read_file(g.log_path());
 }
 
