@@ -162,12 +162,11 @@ bool replace_file(const fs::path& path, std::string_view bytes, bool synced) {
         ::unlink(temp.c_str());
         return false;
     }
+    // The bytes reach the disk before the rename does, so a crash leaves the
+    // old file or the new one, never an empty one; only the folder's sync,
+    // which makes this very change last, is left to the flushed writes.
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    if (synced) {
-        ok = close_synced(out) && ok;
-    } else {
-        ok = std::fclose(out.release()) == 0 && ok;
-    }
+    ok = close_synced(out) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());

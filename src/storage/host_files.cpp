@@ -110,6 +110,11 @@ std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view 
         std::error_code ec;
         return want_folder ? fs::is_directory(p, ec) : fs::is_regular_file(p, ec);
     };
+    // One entry of this folder only: "/" never occurs inside a Shift-JIS
+    // character, so a name holding one (or a root) would lead elsewhere.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        return std::nullopt;
+    }
     fs::path exact = folder / host_name_of(name);
     if (matches(exact)) {
         return exact;

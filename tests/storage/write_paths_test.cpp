@@ -57,6 +57,18 @@ TEST_F(WritePathsTest, NamesResolveBelowTheGameFolderOrNowhere) {
     }
 }
 
+TEST_F(WritePathsTest, AFolderEntryNameNeverLeadsOutOfTheFolder) {
+    base.write("beside.rct", "");
+    base.write("game/sub/Pic.RCT", "");
+    for (std::string name : {std::string("../beside.rct"), (base.path() / "beside.rct").string(),
+                             std::string("."),
+                             std::string(".."), std::string("sub/Pic.RCT"), std::string()}) {
+        EXPECT_FALSE(find_in_folder(game, name, false)) << name;
+        EXPECT_FALSE(find_in_folder(game, name, true)) << name;
+    }
+    EXPECT_EQ(find_in_folder(game / "sub", "pic.rct", false), game / "sub" / "Pic.RCT");
+}
+
 TEST_F(WritePathsTest, TemporaryFilesAndLogsNeverWriteThroughALink) {
     fs::create_symlink(outside.path() / "secret", game / "out.txt.part");
     FileHandle temp = create_temp_file(game / "out.txt.part", "w");
