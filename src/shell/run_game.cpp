@@ -222,6 +222,7 @@ void start_game(Runtime& rt) {
         // Without the lock a second copy could run unseen; say why and stop.
         fail_fatal(rt.boxes, sjis_text("多重起動防止のロックファイルを作成できませんでした。"), -1);
     }
+    remove_leftover_temporaries(rt.settings);
     check_abnormal_end(rt);
     // The "NAMECACHE" dialog needs the dialogs of the window layer; the pump
     // keeps the desktop answered meanwhile.

@@ -171,5 +171,22 @@ TEST(HostileGame, ASingleInstanceLockThatCannotBeTakenEndsTheRunWithAReason) {
         << read_file(g.log_path());
 }
 
+TEST(HostileGame, AKilledWritersTemporarySettingsFileIsRemovedAtTheNextStart) {
+    GameRunner g;
+    make_product_game(g, ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                         ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    std::filesystem::path settings = g.settings_file("E2E", "HOSTILE");
+    std::filesystem::path folder = settings.parent_path();
+    write_file(folder / "HOSTILE.ini.Ab3xY9", "left by a killed run");
+    write_file(folder / "HOSTILE.ini.keep", "not ours");
+    write_file(folder / "OTHER.ini.Ab3xY9", "another game's");
+    RunResult r = g.run({"--headless", g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "HOSTILE.ini.Ab3xY9"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "HOSTILE.ini.keep"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "OTHER.ini.Ab3xY9"));
+    EXPECT_TRUE(contains(read_file(settings), "AbnormalTerminateFlg=0"));
+}
+
 } // namespace
 } // namespace tovrel::test
