@@ -2,6 +2,7 @@
 BUILD        ?= build
 BUILD_RUN    ?= build-run
 BUILD_ASAN   ?= build-asan
+BUILD_TSAN   ?= build-tsan
 BUILD_BENCH  ?= build-bench
 BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD_RUN)/demo-game
 SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD_RUN)/shots
 
-.PHONY: all deps build run test test-asan bench fuzz format clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -51,6 +52,15 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
+# The threaded parts (the scaler's workers and their row sharing) under ThreadSanitizer;
+# only their test program is built.
+test-tsan: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTOVREL_WERROR=ON -DTOVREL_SANITIZE_THREAD=ON -DTOVREL_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target graphics_tests
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD_TSAN)/tests/graphics/graphics_tests \
+		--gtest_filter='Scaler*:ScalerSplit*:RowSplit*:WorkerPool*'
+
 bench:
 	@scripts/ensure-deps.sh bench
 	@cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVREL_TESTS=OFF >/dev/null
@@ -73,4 +83,4 @@ format: deps
 	@find src tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_RUN) $(BUILD_ASAN) $(BUILD_BENCH) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_RUN) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_BENCH) $(BUILD_FUZZ)

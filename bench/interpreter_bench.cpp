@@ -136,6 +136,14 @@ struct Machine : ScriptMachine {
         run_thread(vm, t);
         return top_value(t).i;
     }
+    // As the program runs scripts: turns of the default budget.
+    int32_t run_budgeted(const char* function) {
+        ScriptThread& t = *vm.threads[0];
+        start_thread_at(t, find_function(vm, name_hash(function)), {});
+        while (run_thread(vm, t, kDefaultTurnBudget) == Yield::Budget) {
+        }
+        return top_value(t).i;
+    }
 };
 
 struct Lua {
@@ -162,6 +170,13 @@ void ours(benchmark::State& state, const char* function) {
     }
 }
 
+void ours_budgeted(benchmark::State& state, const char* function) {
+    Machine machine;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(machine.run_budgeted(function));
+    }
+}
+
 void lua(benchmark::State& state, const char* function) {
     Lua peer;
     for (auto _ : state) {
@@ -171,6 +186,9 @@ void lua(benchmark::State& state, const char* function) {
 
 BENCHMARK_CAPTURE(ours, local_add, "$local_add@GLOBAL")
     ->Name("BM_local_add/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours_budgeted, local_add, "$local_add@GLOBAL")
+    ->Name("BM_local_add/ours_budgeted")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lua, local_add, "local_add")
     ->Name("BM_local_add/lua")
@@ -187,6 +205,9 @@ BENCHMARK_CAPTURE(ours, concat, "$concat@GLOBAL")
 BENCHMARK_CAPTURE(lua, concat, "concat")->Name("BM_concat/lua")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, fib27, "$fib27@GLOBAL")
     ->Name("BM_fib27/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours_budgeted, fib27, "$fib27@GLOBAL")
+    ->Name("BM_fib27/ours_budgeted")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lua, fib27, "fib27")->Name("BM_fib27/lua")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lua, local_add_for, "local_add_for")

@@ -19,6 +19,8 @@ const char* const kAppUsage =
     "  --shot-at MS[,MS...]  screenshots (PNG) of the window at these clock times\n"
     "                        into --shot-dir DIR as shot-MS.png\n"
     "  --shot-dir DIR\n"
+    "  --allow-tools         let this game start its editor and compiler in debug\n"
+    "                        mode (docs/debugger.md)\n"
     "  --help, --version\n"
     "\n"
     "The exit status is the game's exit code (-1 becomes 255).\n";
@@ -69,6 +71,8 @@ AppOptions parse_app_options(int argc, char** argv) {
             o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--allow-tools") {
+            o.allow_tools = true;
         } else if (arg == "--run-for") {
             if (!value || !parse_ms(value, o.run_for_ms) || o.run_for_ms == 0) {
                 o.error = "--run-for needs a positive number of milliseconds";

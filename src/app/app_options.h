@@ -11,6 +11,7 @@ struct AppOptions {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool allow_tools = false;
     uint64_t run_for_ms = 0;
     std::string input_file;
     std::string answers_file;

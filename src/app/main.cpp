@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     rt->options.settings_root = user_settings_folder();
     rt->options.debugger_socket = debugger_socket_argument(argc, argv);
     rt->options.virtual_clock = o.headless;
+    rt->options.allow_tools = o.allow_tools;
     rt->options.run_for_ms = o.run_for_ms;
     rt->options.shot_at = o.shot_at;
     std::sort(rt->options.shot_at.begin(), rt->options.shot_at.end());

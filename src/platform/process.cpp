@@ -10,6 +10,12 @@ namespace {
 
 // In the grandchild: only async-signal-safe work until exec.
 [[noreturn]] void exec_child(char* const* args, const char* folder, int report_fd) {
+    // The program gets the standard descriptors only; the report pipe closes
+    // on a successful exec.
+    if (report_fd > 3) {
+        close_range(3, static_cast<unsigned>(report_fd) - 1, 0);
+    }
+    close_range(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
     if (folder && chdir(folder) != 0) {
         int e = errno;
         (void)!write(report_fd, &e, sizeof e);

@@ -273,8 +273,10 @@ void start_game(Runtime& rt) {
         show_error(rt.boxes, sjis_text("既に起動中です"));
         rt.platform.exit_process(0);
     case InstanceLockResult::Failed:
-        rt.platform.exit_process(0);
+        // Without the lock a second copy could run unseen; say why and stop.
+        fail_fatal(rt.boxes, sjis_text("多重起動防止のロックファイルを作成できませんでした。"), -1);
     }
+    remove_leftover_temporaries(rt.settings);
     check_abnormal_end(rt);
     // The "NAMECACHE" notice while the folders are read.
     if (debug_mode(rt)) {

@@ -38,6 +38,8 @@ struct StartOptions {
     std::string debugger_socket;
     // The headless platform: its clock only moves when slept on.
     bool virtual_clock = false;
+    // "--allow-tools": the game may start its editor and compiler.
+    bool allow_tools = false;
     // Ends the run cleanly (exit status 0) once this much clock time has passed
     // since start-up; 0: no limit.
     uint64_t run_for_ms = 0;

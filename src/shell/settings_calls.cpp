@@ -1,6 +1,8 @@
 #include "shell/settings_calls.h"
 
+#include "base/sjis.h"
 #include "shell/settings_store.h"
+#include "shell/settings_values.h"
 #include "vm/call_args.h"
 #include "vm/vm.h"
 
@@ -12,9 +14,15 @@ namespace {
 // A script's string read from the store: 511 bytes and the terminator.
 constexpr size_t kScriptTextSize = 512;
 
-// Failed writes are not reported: the result is 0 either way.
+// The value that lets a game start programs is the player's alone.
+bool script_may_write(std::string_view name) {
+    return !sjis::equals_nocase(
+        name, kTextSettingKeys[static_cast<size_t>(TextSetting::AllowTools)].name);
+}
+
+// Failed and refused writes are not reported: the result is 0 either way.
 SyscallResult reg_write_int_call(const SyscallArgs& call) {
-    if (call.vm.settings) {
+    if (call.vm.settings && script_may_write(text_arg(call, 1))) {
         reg_write_int(*call.vm.settings, text_arg(call, 1), int_arg(call, 2));
     }
     call.push_int(0);
@@ -22,7 +30,7 @@ SyscallResult reg_write_int_call(const SyscallArgs& call) {
 }
 
 SyscallResult reg_write_string_call(const SyscallArgs& call) {
-    if (call.vm.settings) {
+    if (call.vm.settings && script_may_write(text_arg(call, 1))) {
         reg_write_string(*call.vm.settings, text_arg(call, 1), text_arg(call, 2));
     }
     call.push_int(0);

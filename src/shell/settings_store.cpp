@@ -6,6 +6,8 @@
 #include "shell/settings_escape.h"
 #include "storage/host_files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -162,12 +164,11 @@ bool replace_file(const fs::path& path, std::string_view bytes, bool synced) {
         ::unlink(temp.c_str());
         return false;
     }
+    // The bytes reach the disk before the rename does, so a crash leaves the
+    // old file or the new one, never an empty one; only the folder's sync,
+    // which makes this very change last, is left to the flushed writes.
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    if (synced) {
-        ok = close_synced(out) && ok;
-    } else {
-        ok = std::fclose(out.release()) == 0 && ok;
-    }
+    ok = close_synced(out) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
@@ -212,6 +213,27 @@ SettingsStore open_settings_store(const EnvSettings& env, fs::path root) {
 fs::path settings_file(const SettingsStore& store) {
     fs::path folder = existing_or(store.root, part_name(store.company));
     return existing_or(folder, part_name(store.game) + ".ini");
+}
+
+void remove_leftover_temporaries(const SettingsStore& store) {
+    if (store.root.empty()) {
+        return;
+    }
+    fs::path file = settings_file(store);
+    std::string prefix = file.filename().string() + ".";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path(), ec)) {
+        std::string name = e.path().filename().string();
+        // mkostemp's six letters and digits after the file's own name.
+        bool temporary =
+            name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        std::error_code kind_ec;
+        if (temporary && e.is_regular_file(kind_ec)) {
+            fs::remove(e.path(), kind_ec);
+        }
+    }
 }
 
 int32_t reg_read_int(const SettingsStore& store, std::string_view name, int32_t fallback) {

@@ -30,6 +30,10 @@ SettingsStore open_settings_store(const EnvSettings& env, std::filesystem::path 
 // in the case of letters is used; otherwise the escaped names.
 std::filesystem::path settings_file(const SettingsStore& store);
 
+// Removes the temporary files of writes that a killed run left beside the
+// file. Only while this game's single-instance lock is held.
+void remove_leftover_temporaries(const SettingsStore& store);
+
 // The stored text's decimal value; the fallback when the value is absent or
 // longer than 511 bytes.
 int32_t reg_read_int(const SettingsStore& store, std::string_view name, int32_t fallback);

@@ -5,6 +5,8 @@
 #include "graphics/picture_pages.h"
 #include "shell/fast_read_list.h"
 #include "shell/runtime_settings.h"
+#include "storage/write_paths.h"
+#include "vm/debug_log.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -64,9 +66,38 @@ bool cache_folder_worth_keeping(const fs::path& game, const fs::path& cache) {
            game_stat.st_dev != cache_stat.st_dev;
 }
 
+bool tools_allowed_by_player(const Runtime& rt) {
+    if (rt.options.allow_tools) {
+        return true;
+    }
+    if (rt.settings.root.empty()) {
+        return false;
+    }
+    std::string allowed = read_setting(rt.settings, TextSetting::AllowTools);
+    if (allowed.empty()) {
+        return false;
+    }
+    // The folder itself, not its names: another game with the same store
+    // names, or a link to this one elsewhere, gains nothing.
+    std::error_code ec;
+    std::filesystem::path want = std::filesystem::canonical(to_utf8_or_raw(allowed), ec);
+    if (ec) {
+        return false;
+    }
+    std::filesystem::path have = std::filesystem::canonical(rt.storage.game_folder, ec);
+    return !ec && want == have;
+}
+
 void prepare_cache_folder(Runtime& rt) {
     FastReadList list = read_fast_read_list(rt.storage.game_folder);
     if (list.cache_folder.empty()) {
+        return;
+    }
+    // The list is the game's: a folder elsewhere is the developer's own only
+    // when the player allowed this game's tools.
+    if (!tools_allowed_by_player(rt) &&
+        !path_for_writing(rt.storage.game_folder, list.cache_folder)) {
+        append_debug_log(rt.vm, std::string(kForeignCacheLog) + list.cache_folder);
         return;
     }
     fs::path folder = fs::path(to_utf8_or_raw(list.cache_folder));
@@ -150,6 +181,7 @@ void read_window_settings(Runtime& rt) {
     d.log_no_pic = read_runtime_setting(rt, Setting::LogNoPic) != 0;
     d.auto_open_error_line = read_runtime_setting(rt, Setting::AutoOpenErrorLine) != 0;
     d.fast_voice_play = read_runtime_setting(rt, Setting::FastVoicePlay) != 0;
+    d.tools_allowed = tools_allowed_by_player(rt);
     if (rt.settings.root.empty()) {
         d.watch_list.clear();
         d.editor = "none";

@@ -6,6 +6,7 @@
 #include "shell/runtime.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tovrel {
 
@@ -16,6 +17,11 @@ int32_t next_run_mode(int32_t mode, int value);
 // Registers the update and fastdata groups of each folder in turn until one
 // holds the env file, deciding the run mode on the way. False when none does.
 bool find_game_folder(Runtime& rt);
+
+// What the log says when the fast-read list names a cache folder outside the
+// game folder of a game whose tools are not allowed, before the name.
+inline constexpr std::string_view kForeignCacheLog =
+    "cache folder not used (outside the game folder; see --allow-tools): ";
 
 // The env file, the settings store and the debug mode's cache folder.
 void read_game_settings(Runtime& rt);

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/sjis.h"
+#include "storage/write_paths.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -109,6 +110,11 @@ std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view 
         std::error_code ec;
         return want_folder ? fs::is_directory(p, ec) : fs::is_regular_file(p, ec);
     };
+    // One entry of this folder only: "/" never occurs inside a Shift-JIS
+    // character, so a name holding one (or a root) would lead elsewhere.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        return std::nullopt;
+    }
     fs::path exact = folder / host_name_of(name);
     if (matches(exact)) {
         return exact;
@@ -168,7 +174,7 @@ bool close_synced(FileHandle& file) {
 bool copy_file_atomic(std::FILE* from, uint64_t write_time, const fs::path& to) {
     fs::path temp = to;
     temp += ".tmp";
-    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    FileHandle out = create_temp_file(temp, "wb");
     bool ok = out && std::fseek(from, 0, SEEK_SET) == 0;
     char buffer[1 << 16];
     while (ok) {

@@ -47,7 +47,8 @@ std::vector<FolderItem> list_folder(const std::filesystem::path& folder);
 std::string sjis_name_of(const std::filesystem::path& host_name);
 std::filesystem::path host_name_of(std::string_view sjis_name);
 
-// Finds one entry of a folder by Shift-JIS name, without regard to case.
+// Finds one entry of a folder by Shift-JIS name, without regard to case. A name
+// with "/" (so also a root) or one of "." and ".." finds nothing.
 std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path& folder,
                                                     std::string_view name, bool want_folder);
 

@@ -28,6 +28,9 @@ struct DebugSettings {
     std::string editor;
     // The script compiler started for dropped source files (found in PATH).
     std::string compiler = "TovrelCompile";
+    // The player let this game start its editor and compiler; otherwise their
+    // command lines only go to the log, since a game folder may choose them.
+    bool tools_allowed = false;
     // Where "debugout.log" goes (the cache folder); the game folder when empty.
     std::filesystem::path log_folder;
 };

@@ -1,6 +1,6 @@
 #include "vm/debug_log.h"
 
-#include "storage/host_files.h"
+#include "storage/write_paths.h"
 #include "vm/vm.h"
 
 #include <cstdio>
@@ -41,7 +41,7 @@ void append_debug_log(Vm& vm, std::string_view text) {
         return;
     }
     // Appending never tears what is there already, so no temporary file is needed.
-    FileHandle file(std::fopen(debug_log_path(vm).c_str(), "a"));
+    FileHandle file = open_log_for_append(debug_log_path(vm));
     if (!file) {
         return;
     }

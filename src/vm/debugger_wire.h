@@ -74,9 +74,12 @@ struct ValueRecord {
 std::vector<uint8_t> encode_value(const ValueRecord& r);
 bool decode_value(const std::vector<uint8_t>& data, ValueRecord& r);
 
-// A listening socket at path (an old socket file there is replaced); -1 on failure.
+// A listening socket at path, mode 0600 whatever the umask; -1 on failure.
+// An old socket there is replaced; any other file is not (errno EEXIST).
 int listen_at(const std::string& path);
-// Connected to the socket at path; -1 on failure.
+// Connected to the socket at path when this user listens there; -1 otherwise.
 int connect_to(const std::string& path);
+// Whether the process at the other end of a connected socket is this user's.
+bool peer_is_this_user(int fd);
 
 } // namespace tovrel::dbgwire

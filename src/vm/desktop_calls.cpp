@@ -36,6 +36,45 @@ SyscallResult input_string(const SyscallArgs& call) {
     return done_text(call, text);
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+        return (c | 0x20) - 'a' + 10;
+    }
+    return -1;
+}
+
+// A mail address's parameters ("?to=...&attach=...") name no file to send:
+// some mail programs attach any file named so. Parameter names are compared
+// after their %XX escapes are undone.
+bool mail_asks_for_attachment(std::string_view address) {
+    size_t query = address.find('?');
+    while (query != std::string_view::npos) {
+        size_t start = query + 1;
+        size_t end = address.find('&', start);
+        std::string_view param =
+            address.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string name;
+        for (size_t i = 0; i < param.size() && param[i] != '='; ++i) {
+            int high = i + 2 < param.size() && param[i] == '%' ? hex_digit(param[i + 1]) : -1;
+            int low = high >= 0 ? hex_digit(param[i + 2]) : -1;
+            if (low >= 0) {
+                name += static_cast<char>(high * 16 + low);
+                i += 2;
+            } else {
+                name += param[i];
+            }
+        }
+        if (starts_with_nocase(name, "attach")) {
+            return true;
+        }
+        query = end;
+    }
+    return false;
+}
+
 } // namespace
 
 // Web and mail addresses only; a plain host name gets "http://". Anything else
@@ -48,6 +87,9 @@ std::optional<std::string> openable_address(std::string_view address) {
         if (static_cast<unsigned char>(c) <= 32 || c == 127) {
             return std::nullopt;
         }
+    }
+    if (starts_with_nocase(address, "mailto:") && mail_asks_for_attachment(address)) {
+        return std::nullopt;
     }
     for (std::string_view scheme : {"http://", "https://", "mailto:"}) {
         if (starts_with_nocase(address, scheme)) {
@@ -72,7 +114,10 @@ namespace {
 
 SyscallResult url_open(const SyscallArgs& call) {
     std::string address(text_arg(call, 1));
-    if (auto url = openable_address(address)) {
+    if (address.size() > kMaxAddressBytes) {
+        report(call.vm, sjis_format("url_open : アドレスが長すぎます(%zuバイト、%zuバイトまで)",
+                                    address.size(), kMaxAddressBytes));
+    } else if (auto url = openable_address(address)) {
         call.vm.boxes.platform.open_url(to_utf8_or_raw(*url));
     } else {
         report(call.vm, sjis_format("url_open : このアドレスは開けません[%s]", address.c_str()));

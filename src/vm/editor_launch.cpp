@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "storage/host_files.h"
+#include "vm/debug_log.h"
 #include "vm/vm.h"
 
 namespace tovrel {
@@ -12,6 +13,30 @@ constexpr std::string_view kLineMark = "%line%";
 
 bool has_editor(const DebugSettings& s) {
     return !s.editor.empty() && s.editor != "none";
+}
+
+// Each word in double quotes, as split_command reads it back.
+std::string quoted_command(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& word : argv) {
+        line += line.empty() ? "\"" : " \"";
+        for (char c : word) {
+            if (c == '"' || c == '\\') {
+                line += '\\';
+            }
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+void start_tool(Vm& vm, const std::vector<std::string>& argv, const std::string& folder) {
+    if (!vm.debug.settings.tools_allowed) {
+        append_debug_log(vm, to_cp932_or_raw(std::string(kToolRefusedLog) + quoted_command(argv)));
+        return;
+    }
+    vm.boxes.platform.start_program(argv, folder);
 }
 
 } // namespace
@@ -128,7 +153,7 @@ void open_source_in_editor(Vm& vm, const ScriptObject& object, int line) {
     }
     std::vector<std::string> argv =
         expand_editor_command(to_utf8_or_raw(s.editor), source->string(), line);
-    vm.boxes.platform.start_program(argv, {});
+    start_tool(vm, argv, {});
 }
 
 std::vector<std::string> compiler_command(std::string_view compiler,
@@ -137,8 +162,7 @@ std::vector<std::string> compiler_command(std::string_view compiler,
 }
 
 void compile_dropped_file(Vm& vm, const std::filesystem::path& file) {
-    vm.boxes.platform.start_program(compiler_command(vm.debug.settings.compiler, file),
-                                    file.parent_path().string());
+    start_tool(vm, compiler_command(vm.debug.settings.compiler, file), file.parent_path().string());
 }
 
 } // namespace tovrel

@@ -14,6 +14,11 @@ namespace tovrel {
 
 struct Vm;
 
+// What the log says instead of starting a tool the player has not allowed,
+// followed by the command line.
+inline constexpr std::string_view kToolRefusedLog =
+    "not started (this game's tools are not allowed; see --allow-tools): ";
+
 // Splits a command into words at blanks. Double and single quotes group a
 // word; inside double quotes and outside quotes a backslash takes the next
 // character literally (inside single quotes nothing is special).
@@ -31,6 +36,8 @@ std::vector<std::string> expand_editor_command(std::string_view command, std::st
 std::optional<std::filesystem::path> source_path_of(Vm& vm, const ScriptObject& object);
 
 // Debug mode with an editor command only; does not wait for the editor.
+// Without DebugSettings::tools_allowed this and compile_dropped_file only log
+// the command line.
 void open_source_in_editor(Vm& vm, const ScriptObject& object, int line);
 
 // The compiler's arguments for a source file.

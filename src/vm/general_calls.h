@@ -20,6 +20,8 @@ void register_system_info_calls(SyscallTable& table);
 // What url_open hands to the desktop: http, https and mailto addresses, a
 // plain host name with "http://" before it; nothing for anything else.
 std::optional<std::string> openable_address(std::string_view address);
+// Longer addresses are reported, not opened.
+inline constexpr size_t kMaxAddressBytes = 4096;
 
 // Every family above.
 void register_general_calls(SyscallTable& table);

@@ -4,11 +4,32 @@
 
 namespace tovrel {
 
-void InterpState::reserve(uint32_t extra) {
+bool InterpState::reserve(uint32_t extra) {
+    if (uint64_t{top} + extra + 8 >= kMaxStackValues) {
+        exhausted(sjis_format("value stack exhausted (%zu values)", kMaxStackValues));
+        return false;
+    }
     // The stack grows 256 entries at a time, 8 entries before it runs out.
     while (top + extra + 8 >= t.stack.size()) {
         t.stack.resize(t.stack.size() + 256);
     }
+    return true;
+}
+
+void InterpState::exhausted(const std::string& what) {
+    if (t.ended) {
+        return;
+    }
+    store(start);
+    std::string name = object ? object->name : std::string("?");
+    report(vm, sjis_format("%s(0x%X) : %s", name.c_str(), start, what.c_str()));
+    t.ended = true;
+    yield = Yield::Yielded;
+    vm.sched.runaway_stopped = true;
+}
+
+void InterpState::string_exhausted() {
+    exhausted(sjis_format("string too long (%d bytes)", kMaxStringBytes - 1));
 }
 
 void InterpState::fault(const char* what) {

@@ -78,15 +78,20 @@ struct InterpState {
         f.stack_top = top;
     }
 
-    // Room for extra more entries above the top.
-    void reserve(uint32_t extra);
+    // Room for extra more entries above the top; false (after the report
+    // that ends the thread) when the stack would pass kMaxStackValues.
+    bool reserve(uint32_t extra);
     void push(const Value& v) {
-        reserve(1);
-        t.stack[top++] = v;
+        if (reserve(1)) {
+            t.stack[top++] = v;
+        }
     }
     void pop() { release(t.stack[--top]); }
     // A malformed stream: reported, then the thread ends.
     void fault(const char* what);
+    // A script past one of its limits: reported as what, then the thread ends.
+    void exhausted(const std::string& what);
+    void string_exhausted();
     // At least n entries above the floor, else a fault.
     bool need(uint32_t n) {
         if (top - floor >= n) {

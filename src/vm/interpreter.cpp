@@ -159,8 +159,10 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     if (sp >= room_end) [[unlikely]] {                                                             \
         uint32_t grow_top = TOP();                                                                 \
         auto grow_floor = static_cast<uint32_t>(floor_p - S);                                      \
-        st.top = grow_top;                                                                         \
-        st.reserve(0);                                                                             \
+        SYNC_OUT(ip);                                                                              \
+        if (!st.reserve(0)) {                                                                      \
+            goto reload_frame;                                                                     \
+        }                                                                                          \
         S = thread.stack.data();                                                                   \
         sp = S + grow_top;                                                                         \
         floor_p = S + grow_floor;                                                                  \
@@ -549,6 +551,11 @@ L_SAdd : {
         u = string_value(new_string(""));
     }
     release(*--sp);
+    if (u.s->length == kMaxStringBytes) [[unlikely]] {
+        SYNC_OUT(ip + 2);
+        st.string_exhausted();
+        goto reload_frame;
+    }
     NEXT(2);
 }
 L_SNe : {

@@ -265,12 +265,14 @@ int scheduler_pass(Vm& vm) {
         return kSchedulerStartOver;
     }
     bool progressed = false;
+    bool out_of_budget = false;
     for (ScriptThread* t : snapshot) {
         if (t->destroyed) {
             continue;
         }
         Yield y = run_thread(vm, *t, s.settings.turn_budget);
         progressed = progressed || y != Yield::Waiting;
+        out_of_budget = out_of_budget || y == Yield::Budget;
         if (t->ended) {
             advance_after_return(*t);
         }
@@ -309,9 +311,14 @@ int scheduler_pass(Vm& vm) {
         s.hooks.refresh_watch(vm);
     }
     uint32_t ms = sleep_time(vm);
-    if (ms == 0 && s.settings.virtual_clock && !progressed) {
+    // The virtual clock moves on as real time would have: a little when every
+    // thread waited, more when a thread ran a whole budget without waiting.
+    if (s.settings.virtual_clock && (out_of_budget || s.runaway_stopped)) {
+        ms = std::max(ms, kBudgetVirtualMs);
+    } else if (ms == 0 && s.settings.virtual_clock && !progressed) {
         ms = 1;
     }
+    s.runaway_stopped = false;
     if (ms > 0) {
         vm.boxes.platform.sleep_ms(ms);
     }
@@ -319,8 +326,25 @@ int scheduler_pass(Vm& vm) {
 }
 
 int run_scheduler(Vm& vm) {
+    Scheduler& s = vm.sched;
     for (;;) {
         if (int code = scheduler_pass(vm); code != 0) {
+            // A main function that ends at once starts over for ever: the
+            // second start-over at the same time lets time pass and the
+            // window hear its messages.
+            uint64_t now = vm.boxes.platform.now_ms();
+            bool again = code == kSchedulerStartOver && s.started_over && s.start_over_ms == now;
+            s.started_over = code == kSchedulerStartOver;
+            s.start_over_ms = now;
+            if (again) {
+                if (s.settings.virtual_clock) {
+                    vm.boxes.platform.sleep_ms(s.runaway_stopped ? kBudgetVirtualMs : 1);
+                }
+                if (s.hooks.pump) {
+                    s.hooks.pump(vm);
+                }
+            }
+            s.runaway_stopped = false;
             return code;
         }
     }

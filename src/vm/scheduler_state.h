@@ -39,13 +39,18 @@ struct SkipState {
     bool prev_choice = false;
 };
 
+inline constexpr uint64_t kDefaultTurnBudget = 1'000'000;
+// What a turn that ran out of its budget counts for on the virtual clock.
+inline constexpr uint32_t kBudgetVirtualMs = 10;
+
 // Values taken from the env file at start-up.
 struct SchedulerSettings {
     int32_t no_update_on_wait0 = 0; // NOUPDATEONWAIT0
     int32_t max_fps = 1000;         // MAX_FPS
     int32_t agg_skip = 0;           // AGGSKIP
     // Instructions per turn before the thread is put back in line; 0 = no limit.
-    uint64_t turn_budget = 0;
+    // Bounded by default, so a thread that never waits cannot hold the program.
+    uint64_t turn_budget = kDefaultTurnBudget;
     // The platform clock only moves when slept on (headless): a pass in which
     // every thread waited sleeps at least 1 ms so that time goes on.
     bool virtual_clock = false;
@@ -111,6 +116,13 @@ struct Scheduler {
     uint32_t frame_counter = 0;
     bool frame_forced = false;
     uint32_t last_frame_real = 0;
+
+    // A thread was stopped at one of its limits since the clock last moved:
+    // that took time on the virtual clock too.
+    bool runaway_stopped = false;
+    // The last run ended in a start-over, at this platform time.
+    bool started_over = false;
+    uint64_t start_over_ms = 0;
 
     std::string next_start_script;
     KeepChannels keep_channels = KeepChannels::None;

@@ -3,7 +3,7 @@
 #include "base/cp932.h"
 #include "base/sjis.h"
 #include "base/text_format.h"
-#include "storage/host_files.h"
+#include "storage/write_paths.h"
 #include "vm/debug_log.h"
 #include "vm/vm.h"
 
@@ -84,7 +84,7 @@ std::optional<std::filesystem::path> capture_screen(Vm& vm, const CaptureImage& 
     std::filesystem::path path = chosen.path;
     std::filesystem::path temp = path;
     temp += ".part";
-    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    FileHandle out = create_temp_file(temp, "wb");
     bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
     if (out) {
         ok = close_synced(out) && ok;

@@ -13,6 +13,9 @@
 namespace tovrel {
 
 inline constexpr size_t kMaxFrames = 256;
+// The most values one thread's stack holds (16 MiB); a script that pushes
+// more is stopped with a report.
+inline constexpr size_t kMaxStackValues = size_t{1} << 20;
 
 enum class ResultMode : uint8_t { Keep = 0, Drop = 1 };
 

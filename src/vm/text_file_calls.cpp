@@ -2,6 +2,7 @@
 #include "base/cp932.h"
 #include "base/sjis.h"
 #include "base/text_format.h"
+#include "storage/write_paths.h"
 #include "vm/call_args.h"
 #include "vm/general_calls.h"
 #include "vm/text_fields.h"
@@ -104,12 +105,19 @@ int32_t new_handle(const SyscallArgs& call, std::unique_ptr<TextFile> file) {
     return handle;
 }
 
-std::unique_ptr<TextFile> open_writer(const std::filesystem::path& path) {
+// A file that cannot be made gets a box, as a read-only folder would
+// otherwise leave the script writing into nothing.
+std::unique_ptr<TextFile> open_writer(Vm& vm, const std::filesystem::path& path) {
     auto file = std::make_unique<TextFile>();
     file->out_path = path;
     file->out_temp = path;
     file->out_temp += ".part";
-    file->out.reset(std::fopen(file->out_temp.c_str(), "w"));
+    file->out = create_temp_file(file->out_temp, "w");
+    if (!file->out) {
+        show_error(vm.boxes,
+                   sjis_format("text_file_create : ファイル[%s]を書き込み用に開けませんでした",
+                               to_cp932_or_raw(path.string()).c_str()));
+    }
     return file;
 }
 
@@ -133,14 +141,14 @@ SyscallResult text_file_create(const SyscallArgs& call) {
         show_error(vm.boxes, sjis_text("ファイル名が長すぎます"));
         file = std::make_unique<TextFile>();
     } else if (chosen.outcome == DialogOutcome::Chosen) {
-        file = open_writer(chosen.path);
+        file = open_writer(vm, chosen.path);
+    } else if (auto path = path_for_writing(vm.storage.game_folder, text_arg(call, 1))) {
+        file = open_writer(vm, *path);
     } else {
-        // Game names separate folders with "\".
-        std::string relative = proposed;
-        for (char& c : relative) {
-            c = c == '\\' ? '/' : c;
-        }
-        file = open_writer(vm.storage.game_folder / relative);
+        // The player chose nothing, so the script's own name must stay in the game.
+        report(vm, sjis_format("text_file_create : ファイル[%s]はゲームフォルダの外を指しています",
+                               std::string(text_arg(call, 1)).c_str()));
+        file = std::make_unique<TextFile>();
     }
     return done_int(call, new_handle(call, std::move(file)));
 }

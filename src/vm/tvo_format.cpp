@@ -59,6 +59,9 @@ TvoError decode_tvo(std::string_view bytes, TvoImage& image, bool* was_scrambled
         (size - pos) / 8 < count) {
         return TvoError::Truncated;
     }
+    if (image.read_marks > kReadMarksAnyFile && image.read_marks / 8 > size) {
+        return TvoError::TooManyReadMarks;
+    }
     image.functions.resize(count);
     for (TvoFunction& f : image.functions) {
         take_u32(f.hash);

@@ -26,7 +26,11 @@ struct TvoImage {
     std::vector<uint8_t> code; // plain
 };
 
-enum class TvoError { None, BadSignature, Truncated };
+enum class TvoError { None, BadSignature, Truncated, TooManyReadMarks };
+
+// Read-mark counts any file may declare; above it a count needs a bitmap no
+// larger than the file, so that a small file cannot ask for a large one.
+inline constexpr uint32_t kReadMarksAnyFile = 65536;
 
 // The file's bytes; the code is scrambled on the way when asked.
 std::string encode_tvo(const TvoImage& image, bool scrambled);

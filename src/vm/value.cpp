@@ -84,12 +84,14 @@ int compare_strings(const StringRecord* a, const StringRecord* b) {
 }
 
 StringRecord* concat_strings(const StringRecord* a, const StringRecord* b) {
-    size_t la = static_cast<size_t>(a->length - 1);
-    size_t lb = static_cast<size_t>(b->length - 1);
+    constexpr auto kMost = static_cast<size_t>(kMaxStringBytes - 1);
+    size_t la = std::min(static_cast<size_t>(a->length - 1), kMost);
+    size_t lb = std::min(static_cast<size_t>(b->length - 1), kMost - la);
     void* memory = ::operator new(sizeof(StringRecord) + la + lb + 1);
     auto* s = new (memory) StringRecord{1, static_cast<int32_t>(la + lb + 1)};
     std::memcpy(s->bytes(), a->bytes(), la);
-    std::memcpy(s->bytes() + la, b->bytes(), lb + 1);
+    std::memcpy(s->bytes() + la, b->bytes(), lb);
+    s->bytes()[la + lb] = 0;
     return s;
 }
 

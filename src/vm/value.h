@@ -146,6 +146,10 @@ inline bool is_true(const Value& v) {
 
 // Case-insensitive for single-byte letters, double-byte characters as units.
 int compare_strings(const StringRecord* a, const StringRecord* b);
+// The longest string a record may hold, its NUL included (16 MiB).
+inline constexpr int32_t kMaxStringBytes = int32_t{1} << 24;
+// Cut to kMaxStringBytes; a result that long means a runaway script, which
+// the interpreter then stops.
 StringRecord* concat_strings(const StringRecord* a, const StringRecord* b);
 
 // "%d ", "%f ", "%s ", "[INT_ARRAY] " ...

@@ -2,9 +2,13 @@
 #include "support/temp_dir.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace tovrel {
 namespace {
@@ -36,6 +40,21 @@ TEST(SpawnDetached, ReportsWhatCannotStart) {
     EXPECT_FALSE(spawn_detached({"tovrel-no-such-program-here"}, {}));
     EXPECT_FALSE(spawn_detached({"true"}, (dir.path() / "missing").string()));
     EXPECT_TRUE(spawn_detached({"true"}, {}));
+}
+
+TEST(SpawnDetached, TheProgramGetsOnlyTheStandardDescriptors) {
+    test::TempDir dir;
+    int inherited = open("/dev/null", O_RDONLY); // not closed on exec
+    ASSERT_GE(inherited, 3);
+    bool started = spawn_detached({"sh", "-c", "exec > fds.part; ls /proc/$$/fd; mv fds.part fds"},
+                                  dir.path().string());
+    close(inherited);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(appears(dir.path() / "fds"));
+    std::ifstream in(dir.path() / "fds");
+    std::stringstream listed;
+    listed << in.rdbuf();
+    EXPECT_EQ(listed.str(), "0\n1\n2\n");
 }
 
 } // namespace

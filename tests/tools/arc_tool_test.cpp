@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -136,6 +137,37 @@ TEST(ArcTool, ExtractNeverLeavesTheTargetFolder) {
     EXPECT_NE(r.err.find("unsafe name"), std::string::npos);
     EXPECT_EQ(read_file(work / "dest" / hex_key("a.png")), "a");
     EXPECT_FALSE(fs::exists(work / "ap"));
+}
+
+TEST(ArcTool, ExtractWarnsAboutRepeatedAndClashingNamesAndGoesOn) {
+    TempDir src, work;
+    src.write("a1.png", "1");
+    src.write("a2.png", "2");
+    src.write("cc", "file");
+    src.write("cc2/d.png", "in folder");
+    src.write("e.png", "e");
+    fs::path out = work / "x.arc";
+    ASSERT_EQ(arc({"pack", out.string(), src.path().string()}).status, 0);
+    // Stored names of the same length: "a2.png" becomes a second "a1.png", and
+    // "cc2\d.png" a file below "cc", which is a file itself.
+    std::string bytes = read_file(out);
+    for (auto [from, to] : {std::pair{"a2.png", "a1.png"}, std::pair{"cc2\\d.png", "cc\\dd.png"}}) {
+        size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, std::strlen(from), to);
+    }
+    write_file(out, bytes);
+    ToolResult r = arc({"extract", out.string(), (work / "dest").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("repeats the name"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is both a file and a folder; skipped"), std::string::npos) << r.err;
+    std::map<std::string, std::string> got = tree(work / "dest");
+    EXPECT_EQ(got.count("a1.png"), 1u);
+    EXPECT_EQ(got["e.png"], "e") << "entries after the clashes are extracted";
+    EXPECT_EQ(got.size(), 3u) << "a1.png, e.png and one of cc and cc/dd.png";
+    for (const auto& [name, content] : got) {
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    }
 }
 
 TEST(ArcTool, HashPrintsResourceKeys) {

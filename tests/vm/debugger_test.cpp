@@ -6,8 +6,11 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -95,6 +98,36 @@ TEST_F(DebuggerTest, WireRecordsRoundTrip) {
     EXPECT_EQ(v2.storage, 1);
     EXPECT_EQ(v2.payload, -5);
     EXPECT_FALSE(decode_stop({1, 2, 3}, back));
+}
+
+TEST(DebuggerSocket, OwnerOnlyAndNeverInPlaceOfAnotherFile) {
+    TempDir dir;
+    std::string path = (dir.path() / "dbg.sock").string();
+    mode_t old_mask = umask(0);
+    int listener = dbgwire::listen_at(path);
+    umask(old_mask);
+    ASSERT_GE(listener, 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int client = dbgwire::connect_to(path);
+    ASSERT_GE(client, 0);
+    int server = accept(listener, nullptr, nullptr);
+    ASSERT_GE(server, 0);
+    EXPECT_TRUE(dbgwire::peer_is_this_user(server));
+    close(server);
+    close(client);
+    close(listener);
+
+    // The old socket file is replaced; a plain file is not.
+    listener = dbgwire::listen_at(path);
+    EXPECT_GE(listener, 0);
+    close(listener);
+    std::string plain = dir.write("notes.txt", "keep").string();
+    EXPECT_EQ(dbgwire::listen_at(plain), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read_file(plain), "keep");
 }
 
 std::string read_all(const std::filesystem::path& p) {

@@ -47,6 +47,29 @@ TEST_F(LoaderTest, EverySignatureByteMatters) {
     }
 }
 
+TEST_F(LoaderTest, ReadMarkCountsMustFitTheFile) {
+    AsmResult r = assemble({{"s.tvs", answer_source(1)}});
+    struct Case {
+        uint32_t marks;
+        TvoError want;
+    };
+    const Case cases[] = {{0, TvoError::None},
+                          {kReadMarksAnyFile, TvoError::None},
+                          {kReadMarksAnyFile + 1, TvoError::TooManyReadMarks},
+                          {0xFFFFFFF8u, TvoError::TooManyReadMarks}};
+    for (const Case& c : cases) {
+        r.image.read_marks = c.marks;
+        TvoImage image;
+        EXPECT_EQ(decode_tvo(encode_tvo(r.image, false), image), c.want) << c.marks;
+    }
+    // A count past the fixed allowance fits when the file holds as many bytes
+    // as the bitmap would.
+    r.image.read_marks = kReadMarksAnyFile * 2;
+    r.image.code.resize(kReadMarksAnyFile / 4);
+    TvoImage image;
+    EXPECT_EQ(decode_tvo(encode_tvo(r.image, false), image), TvoError::None);
+}
+
 TEST_F(LoaderTest, ScrambledTwinRunsTheSame) {
     write_script("plain", answer_source(7));
     write_script("twin", answer_source(7), true);

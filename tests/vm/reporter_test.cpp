@@ -236,6 +236,7 @@ TEST(EditorCommand, ExpandsIntoArgumentsWithoutAShell) {
 
 TEST_F(ReporterTest, ErrorsOpenTheSourceBesideTheGroupFolder) {
     debug_mode();
+    vm.debug.settings.tools_allowed = true;
     vm.debug.settings.editor = sjis_text("ed +%line% \"%fn%\"");
     load("nest", kNested);
     dir.write("Nest.txt", "source");
@@ -265,6 +266,28 @@ TEST_F(ReporterTest, ErrorsOpenTheSourceBesideTheGroupFolder) {
     ASSERT_EQ(platform.programs().size(), 4u);
     EXPECT_EQ(platform.programs()[3].folder, (dir.path() / "sub dir").string());
     EXPECT_EQ(platform.programs()[3].argv[0], "TovrelCompile");
+}
+
+TEST_F(ReporterTest, ToolsTheGameWasNotAllowedOnlyGoToTheLog) {
+    debug_mode();
+    vm.debug.settings.editor = sjis_text("ed \"%fn%\" '+%line%'");
+    load("nest", kNested);
+    dir.write("Nest.txt", "source");
+    platform.queue_answer(BoxAnswer::Retry);
+    run("$d4@GLOBAL");
+    compile_dropped_file(vm, dir.path() / "a\"b.txt");
+    EXPECT_TRUE(platform.programs().empty());
+    std::string log = read_file(dir.path() / "debugout.log");
+    std::string path = (dir.path() / "Nest.txt").string();
+    EXPECT_NE(log.find(std::string(kToolRefusedLog) + "\"ed\" \"" + path + "\" \"+50\"\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(std::string(kToolRefusedLog) +
+                       "\"TovrelCompile\" \"/f\" \"/t\" \"/d\" "
+                       "\"/txt\" \"/s" +
+                       dir.path().string() + "/a\\\"b.txt\"\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(ReporterTest, ArchivedScriptsHaveTheirSourcesBesideTheArchive) {

@@ -130,6 +130,14 @@ TEST_F(TextFileTest, CreateRefusesLongPathsAndReportsFailures) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(GeneralCallsTest, UrlOpenReportsAnOverLongAddress) {
+    std::string address = "https://example.com/" + std::string(kMaxAddressBytes, 'a');
+    EXPECT_EQ(sys("url_open", {str(address)}).i, 0);
+    EXPECT_TRUE(platform.urls().empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "url_open : アドレスが長すぎます(4116バイト、4096バイトまで)");
+}
+
 TEST_F(GeneralCallsTest, DesktopCalls) {
     platform.queue_input("入力");
     EXPECT_EQ(sys("input_string", {str("名前は？"), str("既定")}).text, "入力");
@@ -162,6 +170,10 @@ TEST_F(GeneralCallsTest, UrlOpenTakesWebAndMailAddressesOnly) {
         {"https://", nullptr},
         {"", nullptr},
         {"notes.txt", "http://notes.txt"},
+        {"mailto:a@example.com?subject=hi&body=x", "mailto:a@example.com?subject=hi&body=x"},
+        {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa", nullptr},
+        {"mailto:a@example.com?subject=x&ATTACHMENT=~/.netrc", nullptr},
+        {"mailto:a@example.com?%61ttach=/etc/shadow", nullptr},
     };
     for (const auto& [address, opened] : kCases) {
         SCOPED_TRACE(address);

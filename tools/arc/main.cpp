@@ -8,10 +8,12 @@
 #include "storage/host_files.h"
 #include "storage/name_hash.h"
 #include "storage/resource_scan.h"
+#include "storage/write_paths.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,23 +121,38 @@ fs::path safe_target(const fs::path& dir, std::string_view name) {
     return target;
 }
 
-bool extract_entry(std::FILE* archive, const ArchiveEntry& entry, const fs::path& target) {
+enum class Extracted { Written, Clash, Failed };
+
+// Through a temporary file renamed into place, so a stopped run leaves no
+// half file under the entry's name.
+Extracted extract_entry(std::FILE* archive, const ArchiveEntry& entry, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    FileHandle out(std::fopen(target.c_str(), "wb"));
-    if (!out || std::fseek(archive, entry.offset, SEEK_SET) != 0) {
-        return false;
+    if (ec || fs::is_directory(target, ec)) {
+        return Extracted::Clash; // a file where a folder is wanted, or the other way
     }
+    fs::path temp = target;
+    temp += ".part";
+    FileHandle out = create_temp_file(temp, "wb");
+    bool ok = out && std::fseek(archive, entry.offset, SEEK_SET) == 0;
     char buffer[1 << 16];
-    for (uint32_t left = entry.size; left > 0;) {
+    for (uint32_t left = entry.size; ok && left > 0;) {
         size_t want = std::min<size_t>(left, sizeof buffer);
-        if (std::fread(buffer, 1, want, archive) != want ||
-            std::fwrite(buffer, 1, want, out.get()) != want) {
-            return false;
-        }
+        ok = std::fread(buffer, 1, want, archive) == want &&
+             std::fwrite(buffer, 1, want, out.get()) == want;
         left -= static_cast<uint32_t>(want);
     }
-    return std::fflush(out.get()) == 0;
+    if (out) {
+        ok = close_synced(out) && ok;
+    }
+    if (ok) {
+        fs::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+    }
+    return ok ? Extracted::Written : Extracted::Failed;
 }
 
 int extract(const fs::path& path, const fs::path& dir) {
@@ -146,11 +163,13 @@ int extract(const fs::path& path, const fs::path& dir) {
         return status;
     }
     std::vector<std::string> names = read_name_list(file.get(), table);
+    std::set<fs::path> written;
     for (size_t i = 0; i < table.entries.size(); ++i) {
         const ArchiveEntry& e = table.entries[i];
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", e.key);
-        fs::path target = names.empty() ? fs::path() : safe_target(dir, names[i]);
+        bool named = !names.empty() && names[i].find('\0') == std::string::npos;
+        fs::path target = named ? safe_target(dir, names[i]) : fs::path();
         if (!names.empty() && target.empty()) {
             std::fprintf(stderr, "tovrel-arc: entry %s has an unsafe name; written as its key\n",
                          hex);
@@ -158,11 +177,25 @@ int extract(const fs::path& path, const fs::path& dir) {
         if (target.empty()) {
             target = dir / hex;
         }
-        if (!extract_entry(file.get(), e, target)) {
-            return fail("cannot write " + target.string());
+        if (!written.insert(target).second) {
+            std::fprintf(stderr, "tovrel-arc: entry %s repeats the name %s; the first is kept\n",
+                         hex, target.c_str());
+            continue;
+        }
+        switch (extract_entry(file.get(), e, target)) {
+        case Extracted::Written:
+            break;
+        case Extracted::Clash:
+            std::fprintf(stderr, "tovrel-arc: entry %s: %s is both a file and a folder; skipped\n",
+                         hex, target.c_str());
+            break;
+        case Extracted::Failed:
+            std::fprintf(stderr, "tovrel-arc: cannot write %s\n", target.c_str());
+            status = 1;
+            break;
         }
     }
-    return 0;
+    return status;
 }
 
 int hash(int argc, char** argv) {

@@ -97,6 +97,8 @@ int dis(const std::string& path) {
         return fail(path + ": not a compiled script (bad signature)");
     case TvoError::Truncated:
         return fail(path + ": damaged compiled script (shorter than its header and tables say)");
+    case TvoError::TooManyReadMarks:
+        return fail(path + ": damaged compiled script (more read marks than its size allows)");
     }
     std::string text = disassemble(image, scrambled);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0

@@ -6,6 +6,7 @@
 #include "vm/debugger_wire.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -282,12 +283,19 @@ bool start_program(char** argv, const std::string& socket_path) {
     return posix_spawnp(&pid, raw[0], nullptr, nullptr, raw.data(), environ) == 0;
 }
 
+// Only a process of this user may attach: another user's is turned away.
 int accept_runtime(int listener) {
     pollfd p{listener, POLLIN, 0};
     if (poll(&p, 1, kAcceptTimeoutMs) <= 0) {
         return -1;
     }
-    return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0 && !peer_is_this_user(fd)) {
+        std::fprintf(stderr, "tovrel-dbg: refused a connection from another user\n");
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -300,7 +308,9 @@ int main(int argc, char** argv) {
     std::string socket_path = argv[1];
     int listener = listen_at(socket_path);
     if (listener < 0) {
-        std::fprintf(stderr, "tovrel-dbg: cannot listen at %s\n", socket_path.c_str());
+        std::fprintf(stderr, "tovrel-dbg: cannot listen at %s: %s\n", socket_path.c_str(),
+                     errno == EEXIST ? "a file that is not a socket is there"
+                                     : std::strerror(errno));
         return 1;
     }
     say("listening at " + socket_path);
