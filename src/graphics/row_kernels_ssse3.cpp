@@ -55,6 +55,11 @@ inline bool all_equal(__m128i b, __m128i value) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(b, value)) == 0xFFFF;
 }
 
+// Every byte 0 or 255: each equals its sign spread over the byte.
+inline bool only_kept_or_copied(__m128i b) {
+    return all_equal(b, _mm_cmpgt_epi8(_mm_setzero_si128(), b));
+}
+
 // ds is the byte interleave of d and s, d + 256 s per lane; its multiply-add
 // with (1, -1) is d - s, and (b (d - s) + d + 256 s) >> 8 the blend.
 inline __m128i blend_half(__m128i ds, __m128i w) {
@@ -85,16 +90,19 @@ void alpha_blend(uint8_t* d, const uint8_t* s, const uint8_t* a, size_t pixels, 
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
         __m128i b = exact_weights(_mm_adds_epu8(load(a + i), extra));
-        // Wholly kept runs are skipped, wholly opaque runs copied.
-        if (all_equal(b, _mm_set1_epi8(-1))) {
-            continue;
-        }
         const __m128i vs[3] = {load(s + 3 * i), load(s + 3 * i + 16), load(s + 3 * i + 32)};
-        if (all_equal(b, _mm_setzero_si128())) {
-            for (int k = 0; k < 3; ++k) {
-                store(d + 3 * i + 16 * k, vs[k]);
+        // Wholly kept runs are skipped, wholly opaque runs copied; one test
+        // sends the runs that are neither straight to the blend.
+        if (only_kept_or_copied(b)) {
+            if (all_equal(b, _mm_set1_epi8(-1))) {
+                continue;
             }
-            continue;
+            if (all_equal(b, _mm_setzero_si128())) {
+                for (int k = 0; k < 3; ++k) {
+                    store(d + 3 * i + 16 * k, vs[k]);
+                }
+                continue;
+            }
         }
         blend_16_pixels(d + 3 * i, vs, b);
     }
@@ -110,14 +118,16 @@ void mask_fill(uint8_t* d, const uint8_t* m, size_t pixels, uint32_t colour) {
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
         __m128i b = exact_weights(load(m + i));
-        if (all_equal(b, _mm_set1_epi8(-1))) {
-            continue;
-        }
-        if (all_equal(b, _mm_setzero_si128())) {
-            for (int k = 0; k < 3; ++k) {
-                store(d + 3 * i + 16 * k, vc[k]);
+        if (only_kept_or_copied(b)) {
+            if (all_equal(b, _mm_set1_epi8(-1))) {
+                continue;
             }
-            continue;
+            if (all_equal(b, _mm_setzero_si128())) {
+                for (int k = 0; k < 3; ++k) {
+                    store(d + 3 * i + 16 * k, vc[k]);
+                }
+                continue;
+            }
         }
         blend_16_pixels(d + 3 * i, vc, b);
     }
