@@ -140,16 +140,16 @@ void blend_fill_ours(benchmark::State& s, int32_t w, int32_t h) {
     ours(s, w, h, [](Pages& p) { blend_fill_rect(kernels(), *p.dst, p.all(), 0x563412, 100); });
 }
 
-// The SSE2 forms that processors without AVX2 run.
-void alpha_copy_sse2(benchmark::State& s, int32_t w, int32_t h) {
-    ours(s, w, h, [](Pages& p) {
-        alpha_copy_rect(kSse2RowKernels, *p.src, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0);
+// The forms that processors without AVX2 run: SSSE3, and SSE2 where even that
+// is missing.
+void alpha_copy_with(benchmark::State& s, int32_t w, int32_t h, const RowKernels* k) {
+    ours(s, w, h, [k](Pages& p) {
+        alpha_copy_rect(*k, *p.src, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0);
     });
 }
-void mask_fill_sse2(benchmark::State& s, int32_t w, int32_t h) {
-    ours(s, w, h, [](Pages& p) {
-        mask_fill(kSse2RowKernels, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0x563412);
-    });
+void mask_fill_with(benchmark::State& s, int32_t w, int32_t h, const RowKernels* k) {
+    ours(s, w, h,
+         [k](Pages& p) { mask_fill(*k, *p.alpha, p.all(), *p.dst, nullptr, 0, 0, 0x563412); });
 }
 
 #define KERNEL_CASES(W, H)                                                                         \
@@ -187,10 +187,17 @@ void mask_fill_sse2(benchmark::State& s, int32_t w, int32_t h) {
         ->Name("BM_blend_fill_rect_" #W "x" #H "/pixman_solid_over_solid")
 
 KERNEL_CASES(800, 600);
-BENCHMARK_CAPTURE(alpha_copy_sse2, 800x600, 800, 600)->Name("BM_alpha_copy_rect_800x600_sse2/ours");
-BENCHMARK_CAPTURE(memcpy_peer, 800x600, 800, 600)->Name("BM_alpha_copy_rect_800x600_sse2/memcpy");
-BENCHMARK_CAPTURE(mask_fill_sse2, 800x600, 800, 600)->Name("BM_mask_fill_800x600_sse2/ours");
-BENCHMARK_CAPTURE(memcpy_peer, 800x600, 800, 600)->Name("BM_mask_fill_800x600_sse2/memcpy");
+#define NARROW_CASES(FORM, KERNELS)                                                                \
+    BENCHMARK_CAPTURE(alpha_copy_with, FORM, 800, 600, &KERNELS)                                   \
+        ->Name("BM_alpha_copy_rect_800x600_" #FORM "/ours");                                       \
+    BENCHMARK_CAPTURE(memcpy_peer, FORM, 800, 600)                                                 \
+        ->Name("BM_alpha_copy_rect_800x600_" #FORM "/memcpy");                                     \
+    BENCHMARK_CAPTURE(mask_fill_with, FORM, 800, 600, &KERNELS)                                    \
+        ->Name("BM_mask_fill_800x600_" #FORM "/ours");                                             \
+    BENCHMARK_CAPTURE(memcpy_peer, FORM, 800, 600)->Name("BM_mask_fill_800x600_" #FORM "/memcpy")
+
+NARROW_CASES(sse2, kSse2RowKernels);
+NARROW_CASES(ssse3, kSsse3RowKernels);
 KERNEL_CASES(1920, 1080);
 
 // Scaling jobs: source size and destination size.

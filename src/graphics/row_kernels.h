@@ -34,13 +34,16 @@ struct RowKernels {
 
 extern const RowKernels kScalarRowKernels;
 extern const RowKernels kSse2RowKernels;
-extern const RowKernels kAvx2RowKernels; // only where cpu_has_avx2()
+extern const RowKernels kSsse3RowKernels; // only where cpu_has_ssse3()
+extern const RowKernels kAvx2RowKernels;  // only where cpu_has_avx2()
 
 // The colour's blue, green and red bytes repeated over bytes (a multiple of 3).
 void repeat_colour(uint32_t colour, uint8_t* out, size_t bytes);
 
+bool cpu_has_ssse3();
 bool cpu_has_avx2();
-// AVX2 where the processor has it, else SSE2 (every x86-64 processor has it).
+// AVX2 where the processor has it, else SSSE3, else SSE2 (every x86-64
+// processor has it).
 const RowKernels& best_row_kernels();
 
 } // namespace tovrel

@@ -13,6 +13,9 @@ namespace {
 
 std::vector<const RowKernels*> vector_forms() {
     std::vector<const RowKernels*> forms = {&kSse2RowKernels};
+    if (cpu_has_ssse3()) {
+        forms.push_back(&kSsse3RowKernels);
+    }
     if (cpu_has_avx2()) {
         forms.push_back(&kAvx2RowKernels);
     }
@@ -176,8 +179,11 @@ TEST_F(RectKernels, RectanglesOnRandomPagesMatchTheReference) {
     }
 }
 
-TEST(RowKernels, TheBestFormIsAVectorForm) {
-    EXPECT_EQ(&best_row_kernels(), cpu_has_avx2() ? &kAvx2RowKernels : &kSse2RowKernels);
+TEST(RowKernels, TheBestFormIsTheWidestTheProcessorHas) {
+    const RowKernels* want = cpu_has_avx2()    ? &kAvx2RowKernels
+                             : cpu_has_ssse3() ? &kSsse3RowKernels
+                                               : &kSse2RowKernels;
+    EXPECT_EQ(&best_row_kernels(), want);
 }
 
 } // namespace
