@@ -1,13 +1,11 @@
 #include "text/glyph_cache.h"
 
 #include "storage/host_files.h"
+#include "storage/write_paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tovrel {
 namespace {
@@ -39,12 +37,14 @@ const uint8_t* GlyphCache::image(uint16_t key) const {
     return data.data() + offset[key];
 }
 
-std::filesystem::path glyph_cache_path(const std::filesystem::path& folder, std::string_view face,
-                                       int32_t cache_width, int32_t cache_height, bool smart) {
+std::optional<std::filesystem::path> glyph_cache_path(const std::filesystem::path& folder,
+                                                      std::string_view face, int32_t cache_width,
+                                                      int32_t cache_height, bool smart) {
     char sizes[32];
     std::snprintf(sizes, sizeof sizes, "_%03dx%03d.fcd", cache_width, cache_height);
-    std::string name = std::string(smart ? "fca_" : "fc_") + std::string(face) + sizes;
-    return folder / "savedata" / host_name_of(name);
+    std::string name =
+        std::string("savedata\\") + (smart ? "fca_" : "fc_") + std::string(face) + sizes;
+    return path_for_writing(folder, name);
 }
 
 void start_empty_cache(GlyphCache& c, std::string_view face, int32_t cache_width,
@@ -128,22 +128,11 @@ void store_glyph(GlyphCache& c, uint16_t key, int32_t advance, const uint8_t* ro
 
 bool write_cache_file(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;
-    std::filesystem::path folder = path.parent_path();
-    if (std::filesystem::is_symlink(folder, ec)) {
-        return false;
-    }
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temp = path;
     temp += ".part";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    FileHandle out(::fdopen(fd, "wb"));
+    FileHandle out = create_temp_file(temp, "wb");
     if (!out) {
-        ::close(fd);
-        ::unlink(temp.c_str());
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
@@ -153,7 +142,7 @@ bool write_cache_file(const std::filesystem::path& path, const std::string& byte
         ok = !ec;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        std::filesystem::remove(temp, ec);
     }
     return ok;
 }

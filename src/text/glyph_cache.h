@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,10 @@ inline uint16_t glyph_key(std::string_view sjis_char) {
 }
 
 // "savedata\fc_FACE_WWWxHHH.fcd" ("fca_" with FONTCACHESMART) as a host path
-// below the folder.
-std::filesystem::path glyph_cache_path(const std::filesystem::path& folder, std::string_view face,
-                                       int32_t cache_width, int32_t cache_height, bool smart);
+// below the folder; nothing when the face name would lead out of it.
+std::optional<std::filesystem::path> glyph_cache_path(const std::filesystem::path& folder,
+                                                      std::string_view face, int32_t cache_width,
+                                                      int32_t cache_height, bool smart);
 
 // An empty cache: tables zeroed, a 512 KiB block, 4 bytes used.
 void start_empty_cache(GlyphCache& c, std::string_view face, int32_t cache_width,

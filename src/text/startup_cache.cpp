@@ -18,8 +18,12 @@ bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem
     if (set.face.empty() || set.height <= 0 || set.width <= 0) {
         return true;
     }
-    std::filesystem::path path =
+    std::optional<std::filesystem::path> found =
         glyph_cache_path(folder, set.face, 4 * set.width, 4 * set.height, smart);
+    if (!found) {
+        return false;
+    }
+    const std::filesystem::path& path = *found;
     GlyphCache cache;
     if (std::ifstream in(path, std::ios::binary); in) {
         std::ostringstream bytes;

@@ -63,9 +63,10 @@ void save_and_close_glyph_cache(Text& t) {
         return;
     }
     if (!t.settings.load_save_disabled && c.dirty) {
-        write_cache_file(glyph_cache_path(t.settings.cache_folder, c.face, c.cache_width,
-                                          c.cache_height, t.settings.smart_cache),
-                         glyph_cache_bytes(c));
+        if (auto path = glyph_cache_path(t.settings.cache_folder, c.face, c.cache_width,
+                                         c.cache_height, t.settings.smart_cache)) {
+            write_cache_file(*path, glyph_cache_bytes(c));
+        }
     }
     c.data.clear();
     c.data.shrink_to_fit();
@@ -79,11 +80,14 @@ void open_glyph_cache(Text& t, std::string_view face, int32_t size, int32_t widt
         return;
     }
     int32_t cw = 4 * width, ch = 4 * size;
-    std::filesystem::path path =
+    std::optional<std::filesystem::path> path =
         glyph_cache_path(t.settings.cache_folder, face, cw, ch, t.settings.smart_cache);
     std::error_code ec;
-    uintmax_t length = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
+    uintmax_t length = path ? std::filesystem::file_size(*path, ec) : 0;
+    std::ifstream in;
+    if (path && !ec) {
+        in.open(*path, std::ios::binary);
+    }
     if (in && !ec && length <= kGlyphCacheHead + kLargestGlyphData) {
         std::ostringstream bytes;
         bytes << in.rdbuf();

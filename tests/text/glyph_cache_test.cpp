@@ -71,11 +71,14 @@ TEST(GlyphCacheFile, DamagedFilesAreRefused) {
 
 TEST_F(TextTest, OpeningACacheReadsItsFileOrStartsEmpty) {
     GlyphCache c = cache_with_glyphs();
-    std::filesystem::path file = glyph_cache_path(t.settings.cache_folder, c.face, 80, 80, false);
+    std::filesystem::path file =
+        glyph_cache_path(t.settings.cache_folder, c.face, 80, 80, false).value();
     ASSERT_TRUE(write_cache_file(file, glyph_cache_bytes(c)));
     EXPECT_EQ(file.parent_path().filename(), "savedata");
     EXPECT_EQ(file.filename(), "fc_ＭＳ ゴシック_080x080.fcd");
-    EXPECT_EQ(glyph_cache_path("/g", "F", 48, 96, true).filename(), "fca_F_048x096.fcd");
+    EXPECT_EQ(glyph_cache_path(dir.path(), "F", 48, 96, true)->filename(), "fca_F_048x096.fcd");
+    EXPECT_EQ(glyph_cache_path(dir.path(), "..\\..\\..\\..\\x", 48, 96, false), std::nullopt)
+        << "a face name never leads out of the game folder";
 
     call("fontcache_open", {"ＭＳ ゴシック", 20, 20});
     EXPECT_NE(t.cache.image(glyph_key("A")), nullptr);
@@ -145,7 +148,7 @@ TEST_F(TextTest, StartupCachesAreBuiltOnceAndMatchDrawnGlyphs) {
     set.height = 20;
     set.width = 10;
     ASSERT_TRUE(build_startup_glyph_cache(set, dir.path(), false));
-    std::filesystem::path file = glyph_cache_path(dir.path(), set.face, 40, 80, false);
+    std::filesystem::path file = glyph_cache_path(dir.path(), set.face, 40, 80, false).value();
     std::string bytes = read_file(file);
     GlyphCache c;
     ASSERT_TRUE(read_glyph_cache(c, bytes, set.face, 40, 80));
