@@ -252,9 +252,10 @@ TEST(EndToEnd, TheSameGameRunsInADesktopWindow) {
     GameRunner g;
     g.set_env("DISPLAY", server.display());
     g.set_env("SDL_VIDEODRIVER", "x11");
-    // SDL starts libdbus, which keeps an allocation until the process ends; the
-    // leak checker of sanitised builds is told it is not ours.
-    write_file(g.log_path("leaks.supp"), "leak:libdbus-1.so\n");
+    // SDL starts libdbus and the fonts start fontconfig, which keep allocations
+    // until the process ends; the leak checker of sanitised builds is told they
+    // are not ours.
+    write_file(g.log_path("leaks.supp"), "leak:libdbus-1.so\nleak:libfontconfig.so\n");
     g.set_env("LSAN_OPTIONS", "suppressions=" + g.log_path("leaks.supp").string());
     make_product_game(g, kCountdown);
     RunResult r = g.run({"--log", g.log_path().string(), g.game().string()});
