@@ -13,6 +13,14 @@
 #include <string>
 
 namespace tovrel {
+namespace {
+
+void present_window_frame(Runtime& rt) {
+    present_frame(rt.graphics, rt.vm.sched.clock.now);
+    show_window_frame(rt);
+}
+
+} // namespace
 
 void wire_graphics(Runtime& rt) {
     Graphics& g = rt.graphics;
@@ -33,10 +41,9 @@ void wire_graphics(Runtime& rt) {
         }
     };
     install_frame_hooks(rt.vm);
-    rt.vm.sched.hooks.present_frame = [&rt](Vm& vm) {
-        present_frame(rt.graphics, vm.sched.clock.now);
-        show_window_frame(rt);
-    };
+    rt.vm.sched.hooks.present_frame = [&rt](Vm&) { present_window_frame(rt); };
+    // A script's message box shows the picture as it stands first.
+    rt.vm.debug.hooks.present_frame = [&rt] { present_window_frame(rt); };
     g.scene.view.ignore_screen_mode = env_int(rt.env, EnvInt::IGNORESCREENMODE) != 0;
 }
 

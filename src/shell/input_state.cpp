@@ -1,13 +1,10 @@
 #include "shell/input_state.h"
 
+#include "vm/skip_modes.h"
+
 namespace tovrel {
 namespace {
 
-constexpr int32_t kCodeLeft = 130;
-constexpr int32_t kCodeRight = 131;
-constexpr int32_t kCodeMiddle = 136;
-constexpr int32_t kCodeWheelForward = 33;
-constexpr int32_t kCodeWheelBackward = 34;
 constexpr int32_t kCodeSpace = 32;
 
 constexpr int32_t kSuppressionWindowMs = 350;

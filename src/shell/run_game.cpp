@@ -2,7 +2,6 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
-#include "graphics/redraw.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
@@ -182,10 +181,6 @@ void wire_general_hooks(Runtime& rt) {
     h.game_speed = [&rt] { return rt.shell.window.game_speed; };
     rt.vm.sched.hooks.store_fast_mode = [&rt](Vm&, int32_t value) {
         write_named_setting(rt, "FastModeFlg_AR", value);
-    };
-    rt.vm.debug.hooks.present_frame = [&rt] {
-        present_frame(rt.graphics, rt.vm.sched.clock.now);
-        show_window_frame(rt);
     };
 }
 

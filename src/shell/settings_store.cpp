@@ -254,6 +254,22 @@ int reg_read_string(const SettingsStore& store, std::string_view name, std::stri
     return text ? 0 : -1;
 }
 
+std::vector<std::pair<std::string, std::string>> reg_read_prefixed(const SettingsStore& store,
+                                                                   std::string_view prefix) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::optional<StoredFile> file = store.root.empty() ? std::nullopt : load(settings_file(store));
+    if (!file) {
+        return found;
+    }
+    for (const StoredLine& line : file->lines) {
+        if (line.name && line.name->size() >= prefix.size() &&
+            sjis::equals_nocase(std::string_view(*line.name).substr(0, prefix.size()), prefix)) {
+            found.emplace_back(*line.name, line.value);
+        }
+    }
+    return found;
+}
+
 int reg_write_int(const SettingsStore& store, std::string_view name, int32_t value) {
     return write_value(store, name, std::to_string(value), false);
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tovrel {
 
@@ -41,6 +43,11 @@ int32_t reg_read_int(const SettingsStore& store, std::string_view name, int32_t 
 // both cut to size - 1 bytes. 0 found, -1 not found.
 int reg_read_string(const SettingsStore& store, std::string_view name, std::string_view fallback,
                     size_t size, std::string& out);
+// Every stored value whose name begins with prefix (letter case aside), as
+// name and text, from one reading of the file.
+std::vector<std::pair<std::string, std::string>> reg_read_prefixed(const SettingsStore& store,
+                                                                   std::string_view prefix);
+
 // 0 on success, -1 when the file could not be replaced (it is then unchanged).
 int reg_write_int(const SettingsStore& store, std::string_view name, int32_t value);
 int reg_write_string(const SettingsStore& store, std::string_view name, std::string_view text);

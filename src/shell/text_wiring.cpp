@@ -9,22 +9,13 @@
 namespace tovrel {
 namespace {
 
-// The faces a player may point elsewhere with "FontFace_<face>=<family>".
-constexpr const char* kSubstitutableFaces[] = {
-    "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝", "ＭＳ ＵＩ Gothic", "メイリオ",
-    "MS Gothic",     "MS Mincho", "MS PGothic",      "MS PMincho",  "MS UI Gothic",     "Meiryo",
-};
-
+// The player may point any face elsewhere: "FontFace_<face>=<family>".
 void read_face_substitutes(Runtime& rt) {
-    if (rt.settings.root.empty()) {
-        return;
-    }
-    for (const char* face : kSubstitutableFaces) {
-        std::string family;
-        if (reg_read_string(rt.settings, to_cp932_or_raw(std::string("FontFace_") + face), "", 260,
-                            family) == 0 &&
-            !family.empty()) {
-            rt.text.faces.substitute(face, to_utf8_or_raw(family));
+    constexpr std::string_view kPrefix = "FontFace_";
+    for (const auto& [name, family] : reg_read_prefixed(rt.settings, kPrefix)) {
+        if (!family.empty()) {
+            rt.text.faces.substitute(to_utf8_or_raw(name.substr(kPrefix.size())),
+                                     to_utf8_or_raw(family));
         }
     }
 }

@@ -10,6 +10,10 @@
 namespace tovrel {
 namespace {
 
+// Far more than every glyph of a face at any size a game uses; a larger file
+// is taken for a damaged one.
+constexpr uint64_t kLargestGlyphData = 256u << 20;
+
 constexpr size_t kWidthAt = 260;
 constexpr size_t kHeightAt = 264;
 constexpr size_t kAdvanceAt = 268;
@@ -89,6 +93,21 @@ bool read_glyph_cache(GlyphCache& c, std::string_view bytes, std::string_view fa
     c.data.assign(c.capacity, 0);
     std::memcpy(c.data.data(), bytes.data() + kGlyphCacheHead, used);
     return true;
+}
+
+bool read_cache_file(GlyphCache& c, const std::filesystem::path& path, std::string_view face,
+                     int32_t cache_width, int32_t cache_height) {
+    FileHandle in = open_host_file(path, "rb");
+    if (!in) {
+        return false;
+    }
+    uint64_t length = open_file_length(in.get());
+    if (length > kGlyphCacheHead + kLargestGlyphData) {
+        return false;
+    }
+    std::string bytes(size_t(length), '\0');
+    return std::fread(bytes.data(), 1, bytes.size(), in.get()) == bytes.size() &&
+           read_glyph_cache(c, bytes, face, cache_width, cache_height);
 }
 
 std::string glyph_cache_bytes(const GlyphCache& c) {

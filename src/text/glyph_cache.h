@@ -56,6 +56,10 @@ void start_empty_cache(GlyphCache& c, std::string_view face, int32_t cache_width
 // complete cache of these sizes or a table names bytes outside the block.
 bool read_glyph_cache(GlyphCache& c, std::string_view bytes, std::string_view face,
                       int32_t cache_width, int32_t cache_height);
+// The same from the file at path; false for a missing, unreadable or damaged
+// file, and for one larger than any cache a game makes.
+bool read_cache_file(GlyphCache& c, const std::filesystem::path& path, std::string_view face,
+                     int32_t cache_width, int32_t cache_height);
 std::string glyph_cache_bytes(const GlyphCache& c);
 // Stores rows() rows of advance bytes; advances of 256 or more are not stored.
 void store_glyph(GlyphCache& c, uint16_t key, int32_t advance, const uint8_t* rows, size_t stride);

@@ -1,6 +1,5 @@
 #include "text/startup_cache.h"
 
-#include "base/sjis.h"
 #include "text/glyph_cache.h"
 #include "text/glyph_raster.h"
 #include "text/glyph_reduce.h"
@@ -8,8 +7,6 @@
 #include "text/text.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace tovrel {
 
@@ -25,12 +22,8 @@ bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem
     }
     const std::filesystem::path& path = *found;
     GlyphCache cache;
-    if (std::ifstream in(path, std::ios::binary); in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (read_glyph_cache(cache, bytes.str(), set.face, 4 * set.width, 4 * set.height)) {
-            return true;
-        }
+    if (read_cache_file(cache, path, set.face, 4 * set.width, 4 * set.height)) {
+        return true;
     }
     start_empty_cache(cache, set.face, 4 * set.width, 4 * set.height);
     bool mincho = is_mincho_face(set.face);

@@ -5,18 +5,8 @@
 #include "text/startup_cache.h"
 
 #include <fontconfig/fontconfig.h>
-#include <fstream>
-#include <sstream>
 
 namespace tovrel {
-namespace {
-
-// Far more than every glyph of a face at any size a game uses; a larger file
-// is taken for a damaged one.
-constexpr uintmax_t kLargestGlyphData = 256u << 20;
-
-} // namespace
-
 Text::Text(Graphics& g) : graphics(g) {}
 
 Text::~Text() = default;
@@ -82,18 +72,8 @@ void open_glyph_cache(Text& t, std::string_view face, int32_t size, int32_t widt
     int32_t cw = 4 * width, ch = 4 * size;
     std::optional<std::filesystem::path> path =
         glyph_cache_path(t.settings.cache_folder, face, cw, ch, t.settings.smart_cache);
-    std::error_code ec;
-    uintmax_t length = path ? std::filesystem::file_size(*path, ec) : 0;
-    std::ifstream in;
-    if (path && !ec) {
-        in.open(*path, std::ios::binary);
-    }
-    if (in && !ec && length <= kGlyphCacheHead + kLargestGlyphData) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (read_glyph_cache(t.cache, bytes.str(), face, cw, ch)) {
-            return;
-        }
+    if (path && read_cache_file(t.cache, *path, face, cw, ch)) {
+        return;
     }
     start_empty_cache(t.cache, face, cw, ch);
 }

@@ -236,3 +236,22 @@ TEST(SettingValues, FixedAndSeededDefaults) {
 
 } // namespace
 } // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+TEST_F(SettingsStoreTest, ValuesArePickedByTheirNamesBeginning) {
+    EXPECT_TRUE(reg_read_prefixed(store, "FontFace_").empty()) << "no file yet";
+    reg_write_string(store, sjis_text("FontFace_ＭＳ 明朝"), "Noto Serif CJK JP");
+    reg_write_int(store, "NANIDO", 3);
+    reg_write_string(store, "fontface_Other", "IPAGothic");
+    reg_write_string(store, "FontFac", "short");
+    std::vector<std::pair<std::string, std::string>> found = reg_read_prefixed(store, "FontFace_");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], (std::pair<std::string, std::string>{sjis_text("FontFace_ＭＳ 明朝"),
+                                                             "Noto Serif CJK JP"}));
+    EXPECT_EQ(found[1].first, "fontface_Other");
+}
+
+} // namespace
+} // namespace tovrel::test

@@ -224,5 +224,22 @@ TEST_F(TextTest, PensOfImpossibleSizesDrawNothing) {
     }
 }
 
+TEST(FaceResolver, WindowsFacesStandForFreeOnesAndThePlayersChoiceWins) {
+    FaceResolver faces;
+    const std::pair<const char*, const char*> cases[] = {{"ＭＳ ゴシック", "IPAGothic"},
+                                                         {"MS Mincho", "IPAMincho"},
+                                                         {"ＭＳ Ｐゴシック", "IPAPGothic"},
+                                                         {"Some Font", "Some Font"}};
+    for (const auto& [face, family] : cases) {
+        EXPECT_EQ(faces.family_of(to_cp932_or_raw(face)), family) << face;
+    }
+    faces.substitute("ＭＳ 明朝", "Noto Serif CJK JP");
+    faces.substitute("Some Font", "IPAMincho");
+    EXPECT_EQ(faces.family_of(to_cp932_or_raw("ＭＳ 明朝")), "Noto Serif CJK JP");
+    const std::string& substituted = faces.resolve(to_cp932_or_raw("Some Font")).path;
+    EXPECT_FALSE(substituted.empty());
+    EXPECT_EQ(substituted, faces.resolve("IPAMincho").path);
+}
+
 } // namespace
 } // namespace tovrel::test

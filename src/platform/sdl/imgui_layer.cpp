@@ -49,8 +49,7 @@ std::unique_ptr<ImguiLayer> ImguiLayer::create(SDL_Window* window, SDL_Renderer*
     io.LogFilename = nullptr;
     add_fonts(io);
     ImGui::StyleColorsLight();
-    if (!ImGui_ImplSDL2_InitForSDLRenderer(window) ||
-        !ImGui_ImplSDLRenderer_Init(renderer)) {
+    if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) {
         return nullptr;
     }
     return layer;

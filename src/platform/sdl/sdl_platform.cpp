@@ -45,6 +45,12 @@ class DriverAllocations {
     DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
 
+// The desktop's renderer, or SDL's own software one where there is none.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 struct BoxLayout {
     Uint32 icon;
     // Left to right; the first is chosen by Enter, the last by Escape.
@@ -154,10 +160,7 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
         std::fprintf(stderr, "tovrel: no window: %s\n", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    renderer_ = make_renderer(window_);
     clear_to_black();
     window_width_ = width;
     window_height_ = height;
@@ -235,10 +238,7 @@ void SdlPlatform::show_notice(std::string_view caption, std::string_view text) {
     if (!notice_window_) {
         return;
     }
-    notice_renderer_ = SDL_CreateRenderer(notice_window_, -1, 0);
-    if (!notice_renderer_) {
-        notice_renderer_ = SDL_CreateRenderer(notice_window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    notice_renderer_ = make_renderer(notice_window_);
     notice_imgui_ = ImguiLayer::create(notice_window_, notice_renderer_);
     if (notice_imgui_) {
         SDL_SetRenderDrawColor(notice_renderer_, 240, 240, 240, 255);
