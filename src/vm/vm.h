@@ -10,6 +10,7 @@
 #include "vm/script_object.h"
 #include "vm/script_thread.h"
 #include "vm/syscall_table.h"
+#include "vm/system_requests.h"
 #include "vm/variables.h"
 
 #include <functional>
@@ -58,6 +59,7 @@ struct Vm {
     Graphics* graphics = nullptr;
     InputState* input = nullptr;
     Text* text = nullptr;
+    SystemRequests requests;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
     std::vector<std::unique_ptr<ReadMarkRecord>> read_marks; // oldest first
