@@ -8,6 +8,8 @@ build=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 failed=0
+# Process-wide state of system libraries is no leak of ours.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 table=()
 for f in "$build"/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
