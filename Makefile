@@ -72,12 +72,7 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTOVREL_FUZZ=ON -DTOVREL_TESTS=OFF -DTOVREL_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
-	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do name=$$(basename $$f); \
-		mkdir -p $(BUILD_FUZZ)/corpus/$$name; \
-		cp -n $(BUILD_FUZZ)/fuzz/seeds/$$name/* $(BUILD_FUZZ)/corpus/$$name/ 2>/dev/null || true; \
-		echo "== $$name ($(FUZZ_SECONDS) s)"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(BUILD_FUZZ)/corpus/$$name || exit 1; \
-	done
+	@scripts/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 format: deps
 	@find src tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -4,6 +4,7 @@
 #include "graphics/rct_writer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ std::vector<uint8_t> bmp(int32_t w, int32_t h, int bits) {
     return b;
 }
 
+// The pipeline target's layout: the base's format (0: PNG), then the top
+// picture and the base, each after a 16-bit length, then the transparency.
+std::vector<uint8_t> pipeline(const std::vector<uint8_t>& top, const std::vector<uint8_t>& base,
+                              const std::vector<uint8_t>& mask) {
+    std::vector<uint8_t> out{0};
+    for (const std::vector<uint8_t>* part : {&top, &base}) {
+        out.push_back(uint8_t(part->size()));
+        out.push_back(uint8_t(part->size() >> 8));
+        out.insert(out.end(), part->begin(), part->end());
+    }
+    out.insert(out.end(), mask.begin(), mask.end());
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +76,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    for (const char* target :
+         {"fuzz_rct", "fuzz_rc8", "fuzz_png", "fuzz_bmp", "fuzz_picture_pipeline"}) {
+        std::filesystem::create_directories(dir + "/" + target);
+    }
     PictureKey key;
     set_picture_password(key, "fuzz");
     PictureImage colour = sample(19, 7, false);
@@ -75,7 +94,10 @@ int main(int argc, char** argv) {
               save(dir + "/fuzz_png/grey.png", write_grey_png(grey)) &&
               save(dir + "/fuzz_bmp/8.bmp", bmp(5, 3, 8)) &&
               save(dir + "/fuzz_bmp/24.bmp", bmp(5, -3, 24)) &&
-              save(dir + "/fuzz_bmp/32.bmp", bmp(5, 3, 32));
+              save(dir + "/fuzz_bmp/32.bmp", bmp(5, 3, 32)) &&
+              save(dir + "/fuzz_picture_pipeline/difference.bin",
+                   pipeline(write_rct(colour, {nullptr, "base.png"}), write_png(colour),
+                            write_rc8(grey)));
     if (!ok) {
         std::fputs("picture_seeds: cannot write the seeds\n", stderr);
         return 1;

@@ -1,12 +1,16 @@
 // Any bytes as a compiled script: decoded, then its entry runs for a bounded
-// number of instructions. Nothing may read or write outside the code and the stack.
+// number of instructions in a runtime wired as the shipped program is, with
+// every registered system call that has no effect outside the process.
+// Nothing may read or write outside the code and the stack.
 #include "platform/headless/headless_platform.h"
+#include "shell/run_game.h"
 #include "storage/name_hash.h"
 #include "vm/interpreter.h"
 #include "vm/script_calls.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/tvo_format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -14,13 +18,65 @@ using namespace tovrel;
 
 namespace {
 
-const SyscallTable& all_calls() {
-    static SyscallTable table = [] {
-        SyscallTable t;
-        register_vm_calls(t);
-        return t;
-    }();
-    return table;
+// Left out: what ends the process, writes files or starts programs; the array
+// creators (a huge array ends the process by design); the calls that take a
+// function hash or a script file (a missing one asks the player forever).
+constexpr std::string_view kLeftOut[] = {"load_library",
+                                         "call",
+                                         "call_file_function",
+                                         "call_file_function_named",
+                                         "jump_file",
+                                         "jump_function",
+                                         "thread_create",
+                                         "thread_create_child",
+                                         "thread_set_restart",
+                                         "system_end",
+                                         "event_add",
+                                         "event_add_first",
+                                         "int_array_create",
+                                         "fixed_array_create",
+                                         "string_array_create",
+                                         "text_file_create",
+                                         "text_file_write_line",
+                                         "url_open",
+                                         "wallpaper_set",
+                                         "group_register",
+                                         "group_release",
+                                         "reg_write_int",
+                                         "reg_write_string"};
+// Families that write files.
+constexpr std::string_view kLeftOutPrefixes[] = {"save_", "load_", "thumbnail_"};
+
+bool left_out(std::string_view name) {
+    return std::find(std::begin(kLeftOut), std::end(kLeftOut), name) != std::end(kLeftOut) ||
+           std::any_of(std::begin(kLeftOutPrefixes), std::end(kLeftOutPrefixes),
+                       [&](std::string_view p) { return name.starts_with(p); });
+}
+
+// The shipped program's calls, without those left out.
+SyscallTable reachable_calls(const SyscallTable& all) {
+    SyscallTable t;
+    for (std::string_view name : kSyscallNames) {
+        const SyscallEntry* e = find_syscall(all, syscall_hash(name));
+        if (e && !left_out(name)) {
+            register_syscall(t, name, e->handler, e->control_transfer);
+        }
+    }
+    return t;
+}
+
+// Read marks as the loader gives them, for at most as many marks as the input has bits.
+void give_read_marks(Vm& vm, ScriptObject& object, size_t input_size) {
+    object.read_mark_count = std::min<uint32_t>(object.read_mark_count, uint32_t(input_size * 8));
+    if (object.read_mark_count == 0) {
+        return;
+    }
+    auto record = std::make_unique<ReadMarkRecord>();
+    record->name = object.name;
+    record->count = object.read_mark_count;
+    record->bitmap.assign((object.read_mark_count + 7) / 8 + 16, 0);
+    object.read_marks = record.get();
+    vm.read_marks.push_back(std::move(record));
 }
 
 } // namespace
@@ -41,55 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     static HeadlessPlatform platform(nullptr);
-    static MessageBoxes boxes(platform);
-    static Storage storage(boxes, "/nonexistent");
-    Vm vm(storage, boxes);
-    // Left out: the array creators (a huge array ends the process by design) and
-    // the calls that take a function hash or a file (a missing one asks the player).
-    for (const char* name : {"get_variable",
-                             "set_variable",
-                             "variable_exists_value",
-                             "string_hash",
-                             "time_get",
-                             "time_set_speed",
-                             "time_progress",
-                             "time_wait",
-                             "time_wait_until",
-                             "frame_wait",
-                             "input_wait",
-                             "input_get_events",
-                             "input_release_wait",
-                             "thread_end",
-                             "thread_exists",
-                             "thread_end_all",
-                             "restart_with_script",
-                             "event_raise",
-                             "event_raise_thread",
-                             "skip_is_active",
-                             "skip_set_flags",
-                             "skip_get_flags",
-                             "auto_mode_get",
-                             "auto_ready_set",
-                             "skip_lock",
-                             "skip_unlock",
-                             "is_text_read",
-                             "fast_mode_flag_set",
-                             "choice_skip_start",
-                             "choice_skip_active",
-                             "choice_skip_end",
-                             "choice_next_enable",
-                             "choice_prev_enable",
-                             "choice_next_take",
-                             "choice_prev_take"}) {
-        register_syscall(vm.syscalls, name, find_syscall(all_calls(), syscall_hash(name))->handler);
-    }
+    Runtime rt(platform);
+    rt.options.virtual_clock = true;
+    wire_runtime(rt);
+    Vm& vm = rt.vm;
+    vm.syscalls = reachable_calls(vm.syscalls);
     vm.hooks.report = [](Vm&, std::string_view) {};
     auto object = std::make_unique<ScriptObject>();
     object->name = "FUZZ.TVO";
     object->functions = image.functions;
     object->set_code(std::move(image.code));
     object->entry = image.entry;
+    object->read_mark_count = image.read_marks;
     ScriptObject* raw = object.get();
+    give_read_marks(vm, *raw, size);
     vm.objects.push_back(std::move(object));
 
     auto thread = std::make_unique<ScriptThread>();

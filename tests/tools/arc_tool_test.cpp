@@ -139,6 +139,25 @@ TEST(ArcTool, ExtractNeverLeavesTheTargetFolder) {
     EXPECT_FALSE(fs::exists(work / "ap"));
 }
 
+TEST(ArcTool, ExtractNamesANameWithANulByItsKey) {
+    TempDir src, work;
+    src.write("b.png", "b");
+    src.write("c.png", "c");
+    fs::path out = work / "x.arc";
+    ASSERT_EQ(arc({"pack", out.string(), src.path().string()}).status, 0);
+    std::string bytes = read_file(out);
+    size_t at = bytes.find("b.png");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = '\0';
+    write_file(out, bytes);
+    ToolResult r = arc({"extract", out.string(), (work / "dest").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> got = tree(work / "dest");
+    EXPECT_EQ(got[hex_key("b.png")], "b") << "a name cut by a NUL is not used";
+    EXPECT_EQ(got["c.png"], "c");
+    EXPECT_EQ(got.size(), 2u);
+}
+
 TEST(ArcTool, ExtractWarnsAboutRepeatedAndClashingNamesAndGoesOn) {
     TempDir src, work;
     src.write("a1.png", "1");
