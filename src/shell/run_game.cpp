@@ -5,6 +5,7 @@
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
+#include "shell/mahjong_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
@@ -194,6 +195,7 @@ void wire_runtime(Runtime& rt) {
     register_input_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
+    wire_mahjong(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;

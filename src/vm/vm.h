@@ -40,6 +40,9 @@ struct Graphics;
 // The shell's keyboard and mouse state, reached by the input calls.
 struct InputState;
 struct Text;
+namespace mahjong {
+struct Mahjong;
+}
 
 struct ResolvedCall {
     uint32_t hash;
@@ -59,6 +62,7 @@ struct Vm {
     Graphics* graphics = nullptr;
     InputState* input = nullptr;
     Text* text = nullptr;
+    mahjong::Mahjong* mahjong = nullptr;
     SystemRequests requests;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first
