@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD_RUN)/demo-game
 SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD_RUN)/shots
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz format clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz format docs clean
 
 all: build
 
@@ -40,6 +40,10 @@ run:
 		echo "$(BUILD_RUN)/src/app/tovrel $(GAME)"; \
 		$(BUILD_RUN)/src/app/tovrel $(GAME); \
 	fi
+
+# The system-call tables of docs/syscalls.md, made again from the catalogue.
+docs: build
+	@cmake --build $(BUILD) --target syscall_doc
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

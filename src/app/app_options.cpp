@@ -1,31 +1,27 @@
 #include "app/app_options.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 namespace tovrel {
-
-const char* const kAppUsage =
-    "usage: tovrel [options] [GAME_DIR]\n"
-    "Runs the game in GAME_DIR; without it, in the current folder, else in the\n"
-    "folder of the tovrel program.\n"
-    "\n"
-    "  --headless            no window: virtual clock, scripted input and answers\n"
-    "  --run-for MS          end cleanly after MS milliseconds of clock time (status 0)\n"
-    "  --input FILE          timed input, one event a line (docs/headless.md)\n"
-    "  --answers FILE        answers for message boxes and input dialogs, one a line\n"
-    "  --log FILE            every debug-log line, script error and message box\n"
-    "  --shot-at MS[,MS...]  screenshots (PNG) of the window at these clock times\n"
-    "                        into --shot-dir DIR as shot-MS.png\n"
-    "  --shot-dir DIR\n"
-    "  --allow-tools         let this game start its editor and compiler in debug\n"
-    "                        mode (docs/debugger.md)\n"
-    "  --help, --version\n"
-    "\n"
-    "The exit status is the game's exit code (-1 becomes 255).\n";
-
 namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"headless", 0, nullptr, "no window: virtual clock, scripted input and answers"},
+    {"run-for", 0, "MS", "end cleanly after MS milliseconds of clock time (status 0)"},
+    {"input", 0, "FILE", "timed input, one event a line (docs/headless.md)"},
+    {"answers", 0, "FILE", "answers for message boxes and input dialogs, one a line"},
+    {"log", 0, "FILE",
+     "append every debug-log line, script error and message box to\n"
+     "                          FILE (- for standard output)"},
+    {"shot-at", 0, "MS[,MS...]",
+     "screenshots (PNG) of the window at these clock times,\n"
+     "                          as shot-MS.png in the --shot-dir"},
+    {"shot-dir", 0, "DIR", "the folder of the screenshots (made when missing)"},
+    {"allow-tools", 0, nullptr,
+     "let this game start its editor and compiler in debug\n"
+     "                          mode (docs/debugger.md)"},
+};
 
 bool parse_ms(std::string_view text, uint64_t& out) {
     if (text.empty()) {
@@ -52,57 +48,47 @@ bool parse_ms_list(std::string_view text, std::vector<uint64_t>& out) {
 
 } // namespace
 
-AppOptions parse_app_options(int argc, char** argv) {
-    AppOptions o;
-    for (int i = 1; i < argc && o.error.empty(); ++i) {
-        std::string_view arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto take = [&](std::string& into) {
-            if (!value) {
-                o.error = std::string(arg) + " needs a value";
-                return;
-            }
-            into = value;
-            ++i;
-        };
-        if (arg == "--help") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--allow-tools") {
-            o.allow_tools = true;
-        } else if (arg == "--run-for") {
-            if (!value || !parse_ms(value, o.run_for_ms) || o.run_for_ms == 0) {
-                o.error = "--run-for needs a positive number of milliseconds";
-            }
-            ++i;
-        } else if (arg == "--input") {
-            take(o.input_file);
-        } else if (arg == "--answers") {
-            take(o.answers_file);
-        } else if (arg == "--log") {
-            take(o.log_file);
-        } else if (arg == "--shot-at") {
-            if (!value || !parse_ms_list(value, o.shot_at)) {
-                o.error = "--shot-at needs MS[,MS...]";
-            }
-            ++i;
-        } else if (arg == "--shot-dir") {
-            take(o.shot_dir);
-        } else if (arg.starts_with("/DEBUG:")) {
+const ProgramHelp kAppHelp = {
+    "tovrel",
+    "plays a visual-novel game folder",
+    "usage: tovrel [options] [GAME_DIR]\n"
+    "Runs the game in GAME_DIR; without it, in the current folder, else in the\n"
+    "folder of the tovrel program.\n",
+    nullptr,
+    kOptions,
+    "tovrel --headless --run-for 3000 --shot-at 2500 --shot-dir shots game",
+    "The exit status is the game's exit code (-1 becomes 255); 2 for wrong arguments.\n",
+};
+
+std::string app_options_of(const CommandLine& line, AppOptions& o) {
+    o.headless = line.has("headless");
+    o.allow_tools = line.has("allow-tools");
+    o.input_file = line.value("input");
+    o.answers_file = line.value("answers");
+    o.log_file = line.value("log");
+    o.shot_dir = line.value("shot-dir");
+    if (line.has("run-for") && (!parse_ms(line.value("run-for"), o.run_for_ms) || !o.run_for_ms)) {
+        return "--run-for needs a positive number of milliseconds";
+    }
+    if (line.has("shot-at") && !parse_ms_list(line.value("shot-at"), o.shot_at)) {
+        return "--shot-at needs MS[,MS...]";
+    }
+    if (!o.shot_at.empty() && o.shot_dir.empty()) {
+        return "--shot-at needs --shot-dir";
+    }
+    for (const std::string& word : line.operands) {
+        if (word.starts_with("/DEBUG:")) {
             continue;
-        } else if (arg.starts_with("-") || !o.game_dir.empty()) {
-            o.error = "unexpected argument " + std::string(arg);
-        } else {
-            o.game_dir = arg;
         }
+        if (!o.game_dir.empty()) {
+            return "unexpected argument " + word;
+        }
+        o.game_dir = word;
     }
-    if (o.error.empty() && !o.shot_at.empty() && o.shot_dir.empty()) {
-        o.error = "--shot-at needs --shot-dir";
+    if ((line.has("log") && o.log_file.empty()) || (line.has("shot-dir") && o.shot_dir.empty())) {
+        return "an empty file or folder name";
     }
-    return o;
+    return {};
 }
 
 } // namespace tovrel

@@ -80,18 +80,13 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    AppOptions o = parse_app_options(argc, argv);
-    if (!o.error.empty()) {
-        std::fputs(kAppUsage, stderr);
-        return fail(o.error);
+    ParsedCommandLine parsed = parse_command_line(kAppHelp, argc, argv);
+    if (parsed.outcome != ParseOutcome::Run) {
+        return finish_without_running(kAppHelp, parsed);
     }
-    if (o.help) {
-        std::fputs(kAppUsage, stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::puts("tovrel 0.1.0");
-        return 0;
+    AppOptions o;
+    if (std::string error = app_options_of(parsed.line, o); !error.empty()) {
+        return usage_error(kAppHelp, error);
     }
 
     std::unique_ptr<Platform> platform;
@@ -124,12 +119,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The log is appended to, so that runs can share one.
     std::FILE* log = nullptr;
-    if (!o.log_file.empty()) {
-        log = std::fopen(o.log_file.c_str(), "w");
+    if (o.log_file == "-") {
+        log = stdout;
+    } else if (!o.log_file.empty()) {
+        log = std::fopen(o.log_file.c_str(), "a");
         if (!log) {
             return fail("cannot write " + o.log_file);
         }
+    }
+    std::error_code made;
+    if (!o.shot_dir.empty() && !std::filesystem::create_directories(o.shot_dir, made) && made) {
+        return fail("cannot make the folder " + o.shot_dir + ": " + made.message());
     }
 
     auto rt = std::make_unique<Runtime>(*platform);

@@ -43,7 +43,10 @@ std::string at(SourceLine where, std::string_view message) {
 
 class Assembler {
   public:
+    explicit Assembler(bool source_lines) : source_lines_(source_lines) {}
     AsmResult run(const std::vector<AsmSource>& sources);
+    // The sources keep their own lines: automatic ones would disturb them.
+    bool own_lines() const { return wrote_lines_ || read_marks_at_ || no_lines_; }
 
   private:
     std::string line(std::string_view text, SourceLine where);
@@ -63,6 +66,9 @@ class Assembler {
     std::optional<SourceLine> read_marks_at_;
     uint32_t read_marks_ = 0;
     bool scrambled_ = false;
+    bool source_lines_ = false;
+    bool wrote_lines_ = false;
+    bool no_lines_ = false;
 };
 
 AsmResult Assembler::run(const std::vector<AsmSource>& sources) {
@@ -95,6 +101,8 @@ AsmResult Assembler::run(const std::vector<AsmSource>& sources) {
     }
     result.image.code = std::move(buffer_.code);
     result.scrambled = scrambled_;
+    result.warnings = std::move(buffer_.warnings);
+    result.function_names.assign(buffer_.function_names.begin(), buffer_.function_names.end());
     return result;
 }
 
@@ -120,6 +128,12 @@ std::string Assembler::line(std::string_view text, SourceLine where) {
     const OpcodeInfo* info = find_mnemonic(tokens[0]);
     if (!info) {
         return "unknown mnemonic '" + std::string(tokens[0]) + "'";
+    }
+    if (info->code == static_cast<uint16_t>(Opcode::Line)) {
+        wrote_lines_ = true;
+    } else if (source_lines_ && where.line <= INT16_MAX) {
+        const std::string_view number[] = {std::to_string(where.line)};
+        emit_instruction(buffer_, *find_opcode(static_cast<uint16_t>(Opcode::Line)), number, where);
     }
     return emit_instruction(buffer_, *info, tokens.subspan(1), where);
 }
@@ -147,6 +161,10 @@ std::string Assembler::directive(std::span<const std::string_view> tokens, Sourc
     }
     if (name == ".byte") {
         return byte_directive(args);
+    }
+    if (name == ".nolines") {
+        no_lines_ = true;
+        return args.empty() ? "" : ".nolines takes no operand";
     }
     if (name == ".scrambled") {
         scrambled_ = true;
@@ -180,6 +198,7 @@ std::string Assembler::entry_directive(std::span<const std::string_view> args, S
     }
     if (args[0].starts_with("$")) {
         Parsed<uint32_t> hash = function_hash(args[0]);
+        note_function_name(buffer_, args[0], hash.value);
         entry_ = CodeTarget{0, {}, hash.value, where};
         return hash.error;
     }
@@ -198,6 +217,7 @@ std::string Assembler::function_directive(std::span<const std::string_view> args
     if (!hash.ok()) {
         return hash.error;
     }
+    note_function_name(buffer_, args[0], hash.value);
     CodeTarget target{static_cast<uint32_t>(buffer_.code.size()), {}, {}, where};
     if (at_label) {
         Parsed<CodeTarget> given = code_target(args[2], where);
@@ -277,8 +297,15 @@ std::string Assembler::link() {
 
 } // namespace
 
-AsmResult assemble(const std::vector<AsmSource>& sources) {
-    return Assembler().run(sources);
+AsmResult assemble(const std::vector<AsmSource>& sources, AsmOptions options) {
+    if (options.source_lines) {
+        Assembler with_lines(true);
+        AsmResult result = with_lines.run(sources);
+        if (!with_lines.own_lines() || !result.error.empty()) {
+            return result;
+        }
+    }
+    return Assembler(false).run(sources);
 }
 
 } // namespace tovrel

@@ -30,8 +30,9 @@ std::string label_name(size_t offset) {
 
 class Disassembler {
   public:
-    Disassembler(const TvoImage& image, bool scrambled)
-        : image_(image), code_(image.code), scrambled_(scrambled), length_(code_.size() + 1, 0),
+    Disassembler(const TvoImage& image, bool scrambled, bool for_source_lines)
+        : image_(image), code_(image.code), scrambled_(scrambled),
+          for_source_lines_(for_source_lines), length_(code_.size() + 1, 0),
           boundary_(code_.size() + 1, false), labelled_(code_.size() + 1, false) {}
 
     std::string run();
@@ -50,6 +51,7 @@ class Disassembler {
     const TvoImage& image_;
     std::span<const uint8_t> code_;
     bool scrambled_ = false;
+    bool for_source_lines_ = false;
     std::vector<size_t> length_; // at an instruction start its length; 0 for a raw byte
     std::vector<bool> boundary_; // an instruction or raw byte starts here (or the end)
     std::vector<bool> labelled_;
@@ -171,6 +173,15 @@ void Disassembler::header() {
     if (scrambled_) {
         out_ += ".scrambled\n";
     }
+    // Without line instructions of its own the text would gain the assembler's.
+    bool has_lines = !for_source_lines_;
+    for (size_t pos = 0; pos < code_.size() && !has_lines; ++pos) {
+        has_lines =
+            length_[pos] != 0 && load_u16le(&code_[pos]) == static_cast<uint16_t>(Opcode::Line);
+    }
+    if (!has_lines && image_.read_marks == 0) {
+        out_ += ".nolines\n";
+    }
     for (const TvoFunction& f : image_.functions) {
         out_ += ".function ${" + hex32(f.hash) + "} = " + position(f.offset) + "\n";
     }
@@ -242,8 +253,8 @@ void Disassembler::operands(size_t pos, const OpcodeInfo& info) {
 
 } // namespace
 
-std::string disassemble(const TvoImage& image, bool scrambled) {
-    return Disassembler(image, scrambled).run();
+std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines) {
+    return Disassembler(image, scrambled, for_source_lines).run();
 }
 
 } // namespace tovrel

@@ -8,7 +8,8 @@
 namespace tovrel {
 
 // Text that assemble() turns back into the same image byte for byte, whatever
-// the code holds; what has no instruction form is written as raw bytes.
-std::string disassemble(const TvoImage& image, bool scrambled);
+// the code holds; what has no instruction form is written as raw bytes. For
+// an assembler that adds line instructions, code without any gets ".nolines".
+std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines = false);
 
 } // namespace tovrel

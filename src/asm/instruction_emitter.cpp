@@ -5,6 +5,7 @@
 #include "asm/symbol_names.h"
 #include "asm/type_names.h"
 #include "asm/var_operand.h"
+#include "base/cp932.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/var_flags.h"
 
@@ -41,6 +42,7 @@ class Emitter {
     std::string jump_operand(std::string_view text);
     std::string call_operand();
     std::string sys_operand();
+    void check_argument_count(std::string_view name, int32_t given);
     std::string types_operand();
     std::string table_operand();
 
@@ -182,6 +184,7 @@ std::string Emitter::call_operand() {
     if (!hash.ok()) {
         return hash.error;
     }
+    note_function_name(out_, operands_[0], hash.value);
     u32(hash.value);
     u32(0); // the call-site cache is filled at run time
     return count_operand(operands_[1]);
@@ -201,7 +204,29 @@ std::string Emitter::sys_operand() {
         return hash.error;
     }
     u32(hash.value);
-    return count_operand(operands_[1]);
+    std::string error = count_operand(operands_[1]);
+    if (error.empty() && !name.starts_with("{")) {
+        check_argument_count(name, static_cast<int16_t>(parse_signed(operands_[1], 16).value));
+    }
+    return error;
+}
+
+// A count that the catalogue's argument list does not allow is worth a
+// warning: the call still assembles, as a script may rely on what it does.
+void Emitter::check_argument_count(std::string_view name, int32_t given) {
+    const SyscallInfo* info = syscall_info(name);
+    std::optional<SyscallArity> arity = info ? syscall_arity(info->arguments) : std::nullopt;
+    if (!arity || (given >= arity->min && (arity->variadic || given <= arity->max))) {
+        return;
+    }
+    std::string wanted = arity->variadic ? "at least " + std::to_string(arity->min)
+                         : arity->min == arity->max
+                             ? std::to_string(arity->min)
+                             : std::to_string(arity->min) + " to " + std::to_string(arity->max);
+    out_.warnings.push_back(std::string(where_.source) + ":" + std::to_string(where_.line) +
+                            ": warning: " + std::string(name) + " takes " + wanted + " argument" +
+                            (wanted == "1" ? "" : "s") + " (" + std::string(info->arguments) +
+                            "), given " + std::to_string(given));
 }
 
 std::string Emitter::types_operand() {
@@ -256,6 +281,12 @@ std::string Emitter::table_operand() {
 }
 
 } // namespace
+
+void note_function_name(CodeBuffer& out, std::string_view token, uint32_t hash) {
+    if (token.size() > 1 && token[1] != '{') {
+        out.function_names.emplace(hash, to_cp932_or_raw(token));
+    }
+}
 
 std::string emit_instruction(CodeBuffer& out, const OpcodeInfo& info,
                              std::span<const std::string_view> operands, SourceLine where) {

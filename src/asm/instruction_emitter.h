@@ -4,6 +4,7 @@
 #include "vm/opcodes.h"
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,13 @@ struct CodeBuffer {
     std::vector<uint8_t> code;
     std::vector<LabelUse> label_uses;
     LocalScope locals;
+    std::vector<std::string> warnings; // "name:line: warning: ..."
+    // The functions named in the sources, by hash: the name in Shift-JIS.
+    std::map<uint32_t, std::string> function_names;
 };
+
+// Notes the name of a function written as "$name@GROUP" (not "${0x...}").
+void note_function_name(CodeBuffer& out, std::string_view token, uint32_t hash);
 
 // Appends the instruction; returns what is wrong with it, or empty.
 std::string emit_instruction(CodeBuffer& out, const OpcodeInfo& info,

@@ -2,6 +2,7 @@
 // system-call dispatch.
 #include "base/le.h"
 #include "base/text_format.h"
+#include "vm/function_names.h"
 #include "vm/interp_ops.h"
 #include "vm/script_loader.h"
 
@@ -157,6 +158,7 @@ void op_syscall(InterpState& st, bool keep_result, uint8_t* operand) {
     if (!entry) {
         st.store(st.start);
         report(st.vm, sjis_format("組み込み関数[%08X]は定義されていません", hash));
+        log_syscall_name(st.vm, hash);
         st.push(int_value(0));
         finish_call_stack(st, base, keep_result);
         return;

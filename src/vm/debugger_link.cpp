@@ -1,6 +1,7 @@
 #include "vm/debugger_link.h"
 
 #include "base/text_format.h"
+#include "vm/function_names.h"
 #include "vm/vm.h"
 
 #include <chrono>
@@ -184,6 +185,12 @@ void hold(Vm& vm, ScriptThread& t) {
     link.stopped_thread = &t;
     const Frame& f = t.frames.back();
     StopRecord r{f.pos.object ? f.pos.object->name : std::string(), f.line, t.id};
+    if (f.pos.object) {
+        std::string_view name = enclosing_function_name(vm, *f.pos.object, f.pos.offset);
+        if (!name.empty()) {
+            send_record(vm, kFunctionRecord, std::vector<uint8_t>(name.begin(), name.end()));
+        }
+    }
     send_record(vm, kStopRecord, encode_stop(r));
     while (link.stopped && link.fd >= 0) {
         if (wait_readable(link.fd, 1)) {

@@ -33,7 +33,14 @@ enum Code : uint32_t {
     kReply = 0xA0FF,           // runtime: a command's result in a
 };
 
-enum RecordType : int32_t { kStopRecord = 0, kValueRecord = 1, kStringRecord = 2 };
+// A function record (the name of the function that stopped, when the script's
+// symbol file knows it) comes just before its stop record.
+enum RecordType : int32_t {
+    kStopRecord = 0,
+    kValueRecord = 1,
+    kStringRecord = 2,
+    kFunctionRecord = 3
+};
 
 inline constexpr size_t kHeaderBytes = 16;
 inline constexpr size_t kStopRecordBytes = 72;

@@ -3,6 +3,7 @@
 #include "base/sjis.h"
 #include "base/text_format.h"
 #include "storage/name_hash.h"
+#include "vm/function_names.h"
 
 #include <algorithm>
 
@@ -111,6 +112,7 @@ ScriptObject* load_script_object(Vm& vm, std::string_view name) {
     object->set_code(std::move(image.code));
     object->entry = image.entry;
     object->read_mark_count = image.read_marks;
+    object->function_names.reset();
     link_read_marks(vm, *object);
     return object;
 }
@@ -153,6 +155,7 @@ CodePos require_function(Vm& vm, uint32_t hash) {
                                "関数が存在する場合には、$load_libraryを忘れていませんか？\n"
                                "グループ指定(@～～)は正しく行われていますか？",
                                hash));
+        log_function_name(vm, hash);
     }
 }
 

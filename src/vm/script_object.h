@@ -1,9 +1,11 @@
 // Loaded compiled scripts, their read-mark records, and positions in their code.
 #pragma once
 
+#include "vm/symbol_file.h"
 #include "vm/tvo_format.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct ScriptObject {
     uint32_t entry = kNoEntry;
     uint32_t read_mark_count = 0;
     ReadMarkRecord* read_marks = nullptr;
+    // The names of its symbol file, read when a message first needs them.
+    std::optional<FunctionNames> function_names;
 
     const std::vector<uint8_t>& code() const { return code_; }
     // New code: what the dispatch loop learnt of the old code is forgotten.

@@ -23,12 +23,51 @@ std::string_view syscall_name(uint32_t hash) {
 }
 
 bool is_catalogued_syscall(std::string_view name) {
-    for (std::string_view n : kSyscallNames) {
-        if (n == name) {
-            return true;
+    return syscall_info(name) != nullptr;
+}
+
+const SyscallInfo* syscall_info(std::string_view name) {
+    for (const SyscallInfo& info : kSyscalls) {
+        if (info.name == name) {
+            return &info;
         }
     }
-    return false;
+    return nullptr;
+}
+
+std::optional<SyscallArity> syscall_arity(std::string_view arguments) {
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    SyscallArity arity;
+    if (arguments == "-") {
+        return arity;
+    }
+    int depth = 0;
+    bool in_item = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        char c = arguments[i];
+        if (c == '[' || c == ']' || c == ',') {
+            depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+            in_item = false;
+            if (depth < 0) {
+                return std::nullopt;
+            }
+        } else if (c != ' ' && !in_item) {
+            in_item = true;
+            if (arguments.substr(i, 3) == "...") {
+                arity.variadic = true;
+                i += 2;
+                continue;
+            }
+            ++arity.max;
+            arity.min += depth == 0 ? 1 : 0;
+        }
+    }
+    if (depth != 0) {
+        return std::nullopt;
+    }
+    return arity;
 }
 
 } // namespace tovrel

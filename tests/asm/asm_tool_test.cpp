@@ -138,7 +138,7 @@ TEST(AsmTool, UsageErrorsExitWithTwo) {
     for (const std::vector<std::string>& args : cases) {
         ToolResult r = asm_tool(args);
         EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        EXPECT_NE(r.err.find("Try 'tovrel-asm --help'"), std::string::npos) << r.err;
     }
 }
 

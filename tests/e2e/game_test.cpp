@@ -268,12 +268,16 @@ TEST(EndToEnd, TheSameGameRunsInADesktopWindow) {
 TEST(EndToEnd, AnAttachedDebuggerLetsTheGameRunAndHearsItEnd) {
     GameRunner g;
     make_product_game(g, kCountdown);
-    write_file(g.log_path("commands"), "continue\n");
+    // It stops at the first line (its function named from the symbol file),
+    // then runs to the end.
+    write_file(g.log_path("commands"), "continue\ncontinue\n");
     RunResult r = g.run_program(TOVREL_DBG,
                                 {g.log_path("dbg.sock").string(), TOVREL_BIN, "--headless", "--log",
                                  g.log_path().string(), g.game().string()},
                                 g.log_path("commands"));
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("stopped at START.TVO(3) in $init@GLOBAL thread 0"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("program ended"), std::string::npos) << r.out;
     EXPECT_NE(read_file(g.log_path()).find("debug last"), std::string::npos);
 }

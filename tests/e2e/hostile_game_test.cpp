@@ -48,7 +48,7 @@ TEST(HostileGame, TheFastReadListsEditorStartsOnlyWhenThePlayerAllowsIt) {
     EXPECT_EQ(refused.status, 255) << "the retry box is cancelled";
     EXPECT_TRUE(contains(read_file(g.log_path()),
                          "debug not started (this game's tools are not allowed; see "
-                         "--allow-tools): \"sh\" \"-c\" \"echo line 0 > \\\"$0\\\"\" \"" +
+                         "--allow-tools): \"sh\" \"-c\" \"echo line 9 > \\\"$0\\\"\" \"" +
                              marker + "\""))
         << read_file(g.log_path());
     EXPECT_FALSE(contains(read_file(settings), "AllowTools")) << "scripts cannot allow tools";

@@ -1,5 +1,6 @@
 // tovrel-arc: packs a folder into a ".arc" archive, lists and extracts one, and
 // prints the resource keys of names.
+#include "base/command_line.h"
 #include "base/cp932.h"
 #include "base/sjis.h"
 #include "storage/archive.h"
@@ -11,7 +12,6 @@
 #include "storage/write_paths.h"
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -22,15 +22,27 @@ using namespace tovrel;
 
 namespace {
 
-constexpr const char* kUsage = "usage: tovrel-arc pack [--v1|--v2] OUT.arc DIR\n"
-                               "       tovrel-arc list ARCHIVE.arc\n"
-                               "       tovrel-arc extract ARCHIVE.arc DIR\n"
-                               "       tovrel-arc hash NAME...\n";
+constexpr OptionSpec kOptions[] = {
+    {"v1", 0, nullptr, "pack: write the first archive format (no name list)"},
+    {"v2", 0, nullptr, "pack: write the second format, with its name list (the default)"},
+};
 
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp = {
+    "tovrel-arc",
+    "packs, lists and extracts archives",
+    "usage: tovrel-arc pack [--v1|--v2] OUT.arc DIR\n"
+    "       tovrel-arc list ARCHIVE.arc\n"
+    "       tovrel-arc extract ARCHIVE.arc DIR\n"
+    "       tovrel-arc hash NAME...\n",
+    "  pack     pack the files of DIR (and its folders) into OUT.arc\n"
+    "  list     print key, offset, size and name of every entry\n"
+    "  extract  write the entries into DIR (by name, else by key)\n"
+    "  hash     print the resource key of each name\n",
+    kOptions,
+    "tovrel-arc pack game/scenario.arc game/scenario",
+    "The exit status is 0 on success, 1 when a file cannot be read or written or\n"
+    "an archive is damaged, 2 for wrong arguments.\n",
+};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tovrel-arc: %s\n", message.c_str());
@@ -198,9 +210,9 @@ int extract(const fs::path& path, const fs::path& dir) {
     return status;
 }
 
-int hash(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        std::printf("%08x\n", resource_key(to_cp932_or_raw(argv[i])));
+int hash(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::printf("%08x\n", resource_key(to_cp932_or_raw(name)));
     }
     return 0;
 }
@@ -208,36 +220,37 @@ int hash(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return usage();
+    ParsedCommandLine parsed = parse_command_line(kHelp, argc, argv);
+    if (parsed.outcome != ParseOutcome::Run) {
+        return finish_without_running(kHelp, parsed);
     }
-    std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
+    const CommandLine& line = parsed.line;
+    const std::vector<std::string>& words = line.operands;
+    const std::string command = words.empty() ? "" : words[0];
+    if ((line.has("v1") || line.has("v2")) && command != "pack") {
+        return usage_error(kHelp, "--v1 and --v2 are for pack");
     }
-    if (command == "pack") {
+    if (command == "pack" && words.size() == 3) {
         int version = 2;
-        int i = 2;
-        for (; i < argc && argv[i][0] == '-'; ++i) {
-            if (std::strcmp(argv[i], "--v1") == 0) {
-                version = 1;
-            } else if (std::strcmp(argv[i], "--v2") == 0) {
-                version = 2;
-            } else {
-                return usage();
-            }
+        for (const CommandLine::Option& o : line.options) {
+            version = o.name == "v1" ? 1 : o.name == "v2" ? 2 : version;
         }
-        return argc - i == 2 ? pack(version, argv[i], argv[i + 1]) : usage();
+        return pack(version, words[1], words[2]);
     }
-    if (command == "list" && argc == 3) {
-        return list(argv[2]);
+    if (command == "list" && words.size() == 2) {
+        return list(words[1]);
     }
-    if (command == "extract" && argc == 4) {
-        return extract(argv[2], argv[3]);
+    if (command == "extract" && words.size() == 3) {
+        return extract(words[1], words[2]);
     }
-    if (command == "hash" && argc >= 3) {
-        return hash(argc - 2, argv + 2);
+    if (command == "hash" && words.size() >= 2) {
+        return hash({words.begin() + 1, words.end()});
     }
-    return usage();
+    if (command.empty()) {
+        return usage_error(kHelp, "a command is needed (pack, list, extract or hash)");
+    }
+    if (command != "pack" && command != "list" && command != "extract" && command != "hash") {
+        return usage_error(kHelp, "unknown command " + command);
+    }
+    return usage_error(kHelp, "wrong operands for " + command);
 }

@@ -2,6 +2,8 @@
 // disassembles one back to text.
 #include "asm/assembler.h"
 #include "asm/disassembler.h"
+#include "base/command_line.h"
+#include "vm/symbol_file.h"
 #include "vm/tvo_format.h"
 
 #include <cstdio>
@@ -17,13 +19,26 @@ using namespace tovrel;
 
 namespace {
 
-constexpr const char* kUsage = "usage: tovrel-asm build IN.tvs... -o OUT.tvo [--scramble]\n"
-                               "       tovrel-asm dis IN.tvo\n";
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "OUT.tvo", "build: the compiled file to write (OUT.sym beside it)"},
+    {"scramble", 0, nullptr, "build: write the scrambled signature and code"},
+    {"no-lines", 0, nullptr, "build: no line instructions from the source lines"},
+};
 
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp = {
+    "tovrel-asm",
+    "assembles and disassembles compiled scripts",
+    "usage: tovrel-asm build IN.tvs... -o OUT.tvo [--scramble] [--no-lines]\n"
+    "       tovrel-asm dis IN.tvo\n",
+    "  build   assemble the sources, in order, into one compiled script file, and\n"
+    "          write the names of its functions into OUT.sym beside it\n"
+    "  dis     print a compiled script file as text that builds back to it\n",
+    kOptions,
+    "tovrel-asm build start.tvs -o game/scenario/start.tvo",
+    "Warnings (a system call given a number of arguments it does not take) go to\n"
+    "standard error. The exit status is 0 on success, 1 for an error in a source or\n"
+    "a file, 2 for wrong arguments.\n",
+};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tovrel-asm: %s\n", message.c_str());
@@ -63,7 +78,7 @@ bool write_whole(const fs::path& out, const std::string& bytes) {
     return true;
 }
 
-int build(const std::vector<std::string>& inputs, const std::string& out, bool scramble) {
+int build(const std::vector<std::string>& inputs, const fs::path& out, bool scramble, bool lines) {
     std::vector<AsmSource> sources;
     for (const std::string& path : inputs) {
         std::optional<std::string> text = read_whole(path);
@@ -72,13 +87,20 @@ int build(const std::vector<std::string>& inputs, const std::string& out, bool s
         }
         sources.push_back({path, std::move(*text)});
     }
-    AsmResult result = assemble(sources);
+    AsmResult result = assemble(sources, {.source_lines = lines});
+    for (const std::string& warning : result.warnings) {
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    }
     if (!result.error.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return 1;
     }
+    fs::path symbols = fs::path(out).replace_extension(".sym");
     if (!write_whole(out, encode_tvo(result.image, scramble || result.scrambled))) {
-        return fail("cannot write " + out);
+        return fail("cannot write " + out.string());
+    }
+    if (!write_whole(symbols, encode_symbol_file(result.function_names))) {
+        return fail("cannot write " + symbols.string());
     }
     return 0;
 }
@@ -100,7 +122,7 @@ int dis(const std::string& path) {
     case TvoError::TooManyReadMarks:
         return fail(path + ": damaged compiled script (more read marks than its size allows)");
     }
-    std::string text = disassemble(image, scrambled);
+    std::string text = disassemble(image, scrambled, true);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0
                                                                            : fail("cannot write");
 }
@@ -108,33 +130,27 @@ int dis(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        return usage();
+    ParsedCommandLine parsed = parse_command_line(kHelp, argc, argv);
+    if (parsed.outcome != ParseOutcome::Run) {
+        return finish_without_running(kHelp, parsed);
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
+    const CommandLine& line = parsed.line;
+    const std::vector<std::string>& words = line.operands;
+    if (words.empty()) {
+        return usage_error(kHelp, "a command is needed (build or dis)");
     }
-    if (args[0] == "dis") {
-        return args.size() == 2 ? dis(args[1]) : usage();
-    }
-    if (args[0] != "build") {
-        return usage();
-    }
-    std::vector<std::string> inputs;
-    std::string out;
-    bool scramble = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && out.empty()) {
-            out = args[++i];
-        } else if (args[i] == "--scramble") {
-            scramble = true;
-        } else if (args[i].starts_with("-")) {
-            return usage();
-        } else {
-            inputs.push_back(args[i]);
+    if (words[0] == "dis") {
+        if (words.size() != 2 || line.has("output")) {
+            return usage_error(kHelp, "dis takes one compiled file and no -o");
         }
+        return dis(words[1]);
     }
-    return inputs.empty() || out.empty() ? usage() : build(inputs, out, scramble);
+    if (words[0] != "build") {
+        return usage_error(kHelp, "unknown command " + words[0]);
+    }
+    std::vector<std::string> inputs(words.begin() + 1, words.end());
+    if (inputs.empty() || line.value("output").empty()) {
+        return usage_error(kHelp, "build needs sources and -o OUT.tvo");
+    }
+    return build(inputs, line.value("output"), line.has("scramble"), !line.has("no-lines"));
 }

@@ -1,6 +1,7 @@
 // tovrel-dbg: a command-line debugger for tovrel over its local socket link.
 // It listens at a socket path, optionally starts the game with "/DEBUG:PATH",
 // and reads commands from standard input (docs/debugger.md).
+#include "base/command_line.h"
 #include "base/cp932.h"
 #include "storage/name_hash.h"
 #include "vm/debugger_wire.h"
@@ -25,7 +26,20 @@ using namespace tovrel::dbgwire;
 
 namespace {
 
-constexpr const char* kUsage = "usage: tovrel-dbg SOCKET [PROGRAM [ARGS...]]\n";
+constexpr ProgramHelp kHelp = {
+    "tovrel-dbg",
+    "debugs a running game",
+    "usage: tovrel-dbg [options] SOCKET [PROGRAM [ARGS...]]\n",
+    "  Listens at the socket path SOCKET, starts PROGRAM with ARGS and \"/DEBUG:SOCKET\"\n"
+    "  when given, and reads debugger commands from standard input:\n"
+    "  break FILE LINE, delete [FILE LINE], continue, next, step, finish, pause,\n"
+    "  print NAME, quit, help (docs/debugger.md).\n",
+    {},
+    "tovrel-dbg /tmp/game.sock tovrel --allow-tools game",
+    "Options are read only before SOCKET: what follows belongs to PROGRAM. The exit\n"
+    "status is 0 after a session, 1 when nothing attached, 2 for wrong arguments.\n",
+    true,
+};
 constexpr int kAcceptTimeoutMs = 30000;
 
 enum class Phase { Attaching, Running, Stopped, Ended };
@@ -33,7 +47,8 @@ enum class Phase { Attaching, Running, Stopped, Ended };
 struct Session {
     int fd = -1;
     Phase phase = Phase::Attaching;
-    bool echo = false; // commands read from a file are echoed into the transcript
+    bool echo = false;    // commands read from a file are echoed into the transcript
+    std::string function; // of the stop that follows, when the runtime knows it
 };
 
 void say(const std::string& text) {
@@ -69,11 +84,17 @@ std::string qualified_variable(const std::string& name) {
 
 // Handles what the runtime sends on its own; true for a stop or the end.
 bool take_event(Session& s, const Message& m) {
+    if (m.code == kCopyData && m.a == kFunctionRecord) {
+        s.function.assign(m.data.begin(), m.data.end());
+        return false;
+    }
     if (m.code == kCopyData && m.a == kStopRecord) {
         StopRecord r;
         if (decode_stop(m.data, r)) {
-            say("stopped at " + to_utf8_or_raw(r.object) + "(" + std::to_string(r.line) +
-                ") thread " + std::to_string(r.thread));
+            std::string in = s.function.empty() ? "" : " in " + to_utf8_or_raw(s.function);
+            s.function.clear();
+            say("stopped at " + to_utf8_or_raw(r.object) + "(" + std::to_string(r.line) + ")" + in +
+                " thread " + std::to_string(r.thread));
             s.phase = Phase::Stopped;
             return true;
         }
@@ -110,7 +131,7 @@ bool command(Session& s, uint32_t code, int32_t a, int32_t b, int32_t& result,
             result = m.a;
             return true;
         }
-        if (m.code == kCopyData && m.a != kStopRecord && records) {
+        if (m.code == kCopyData && m.a != kStopRecord && m.a != kFunctionRecord && records) {
             records->push_back(m);
         } else {
             take_event(s, m);
@@ -200,14 +221,14 @@ void breakpoint(Session& s, uint32_t code, const std::string& file, int32_t line
     }
 }
 
-constexpr const char* kHelp = "commands:\n"
-                              "  break FILE LINE     stop at a line of a script\n"
-                              "  delete [FILE LINE]  remove one break point, or all\n"
-                              "  continue            run (from attaching or a stop)\n"
-                              "  next | step | finish  step over, into, out\n"
-                              "  pause               stop at the next line\n"
-                              "  print NAME          a variable (@g, #e, %t) or a local (_0)\n"
-                              "  quit                end the program";
+constexpr const char* kCommands = "commands:\n"
+                                  "  break FILE LINE     stop at a line of a script\n"
+                                  "  delete [FILE LINE]  remove one break point, or all\n"
+                                  "  continue            run (from attaching or a stop)\n"
+                                  "  next | step | finish  step over, into, out\n"
+                                  "  pause               stop at the next line\n"
+                                  "  print NAME          a variable (@g, #e, %t) or a local (_0)\n"
+                                  "  quit                end the program";
 
 // False when the session is over.
 bool execute(Session& s, const std::string& line) {
@@ -261,18 +282,14 @@ bool execute(Session& s, const std::string& line) {
         }
         return false;
     } else if (verb == "help") {
-        say(kHelp);
+        say(kCommands);
     } else {
         say("unknown command: " + verb + " (try help)");
     }
     return s.phase != Phase::Ended;
 }
 
-bool start_program(char** argv, const std::string& socket_path) {
-    std::vector<std::string> args;
-    for (char** a = argv; *a; ++a) {
-        args.emplace_back(*a);
-    }
+bool start_program(std::vector<std::string> args, const std::string& socket_path) {
     args.push_back("/DEBUG:" + socket_path);
     std::vector<char*> raw;
     for (std::string& a : args) {
@@ -301,11 +318,19 @@ int accept_runtime(int listener) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    ParsedCommandLine parsed = parse_command_line(kHelp, argc, argv);
+    if (parsed.outcome != ParseOutcome::Run) {
+        return finish_without_running(kHelp, parsed);
     }
-    std::string socket_path = argv[1];
+    const std::vector<std::string>& words = parsed.line.operands;
+    if (words.empty()) {
+        return usage_error(kHelp, "a socket path is needed");
+    }
+    // A mistyped option must not become a socket file of that name.
+    if (words[0].starts_with("-")) {
+        return usage_error(kHelp, "the socket path " + words[0] + " looks like an option");
+    }
+    std::string socket_path = words[0];
     int listener = listen_at(socket_path);
     if (listener < 0) {
         std::fprintf(stderr, "tovrel-dbg: cannot listen at %s: %s\n", socket_path.c_str(),
@@ -314,8 +339,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     say("listening at " + socket_path);
-    if (argc > 2 && !start_program(argv + 2, socket_path)) {
-        std::fprintf(stderr, "tovrel-dbg: cannot start %s\n", argv[2]);
+    if (words.size() > 1 && !start_program({words.begin() + 1, words.end()}, socket_path)) {
+        std::fprintf(stderr, "tovrel-dbg: cannot start %s\n", words[1].c_str());
         return 1;
     }
     Session s;

@@ -1,5 +1,6 @@
 // tovrel-pic: makes RCT and RC8 pictures from PNG files, turns any picture the
 // runtime reads back into PNG, and describes picture files.
+#include "base/command_line.h"
 #include "base/cp932.h"
 #include "graphics/png_reader.h"
 #include "graphics/png_writer.h"
@@ -18,16 +19,27 @@ using namespace tovrel::pic;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tovrel-pic encode IN.png OUT.rct [--password P] [--base BASE]\n"
-    "       tovrel-pic encode IN.png OUT.rc8 [--alpha]\n"
-    "       tovrel-pic decode IN OUT.png [--password P]\n"
-    "       tovrel-pic info IN [--password P]\n";
+constexpr OptionSpec kOptions[] = {
+    {"password", 0, "P", "the picture key's password (RCT pictures)"},
+    {"base", 0, "BASE", "encode: an RCT of the differences from the picture BASE"},
+    {"alpha", 0, nullptr, "encode: an RC8 of the PNG's transparency"},
+};
 
-int usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+constexpr ProgramHelp kHelp = {
+    "tovrel-pic",
+    "encodes and decodes pictures",
+    "usage: tovrel-pic encode IN.png OUT.rct [--password=P] [--base=BASE]\n"
+    "       tovrel-pic encode IN.png OUT.rc8 [--alpha]\n"
+    "       tovrel-pic decode IN OUT.png [--password=P]\n"
+    "       tovrel-pic info IN [--password=P]\n",
+    "  encode  make an RCT (24-bit) or RC8 (8-bit) picture from a PNG\n"
+    "  decode  turn any picture the runtime reads into a PNG\n"
+    "  info    describe a picture file\n",
+    kOptions,
+    "tovrel-pic encode title.png game/data/title.rct",
+    "The exit status is 0 on success, 1 when a file cannot be read, written or\n"
+    "decoded, 2 for wrong arguments.\n",
+};
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tovrel-pic: %s\n", message.c_str());
@@ -41,21 +53,16 @@ struct Options {
     bool alpha = false;
 };
 
-std::optional<Options> parse(int argc, char** argv) {
+Options options_of(const CommandLine& line) {
     Options o;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
-            o.password = argv[++i];
-        } else if (std::strcmp(argv[i], "--base") == 0 && i + 1 < argc) {
-            o.base = argv[++i];
-        } else if (std::strcmp(argv[i], "--alpha") == 0) {
-            o.alpha = true;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return std::nullopt;
-        } else {
-            o.files.push_back(argv[i]);
-        }
+    o.files.assign(line.operands.begin() + 1, line.operands.end());
+    if (line.has("password")) {
+        o.password = line.value("password");
     }
+    if (line.has("base")) {
+        o.base = line.value("base");
+    }
+    o.alpha = line.has("alpha");
     return o;
 }
 
@@ -182,7 +189,7 @@ int encode_rc8(const Options& o) {
 
 int encode(const Options& o) {
     if (o.files.size() != 2) {
-        return usage();
+        return usage_error(kHelp, "wrong operands or options for this command");
     }
     const fs::path out = o.files[1];
     if (has_extension(out, ".rct") && !o.alpha) {
@@ -191,12 +198,12 @@ int encode(const Options& o) {
     if (has_extension(out, ".rc8") && !o.password && !o.base) {
         return encode_rc8(o);
     }
-    return usage();
+    return usage_error(kHelp, "wrong operands or options for this command");
 }
 
 int decode(const Options& o) {
     if (o.files.size() != 2 || o.base || o.alpha) {
-        return usage();
+        return usage_error(kHelp, "wrong operands or options for this command");
     }
     std::string error;
     std::optional<LoadedPicture> in = load_picture_file(o.files[0], key_of(o), error);
@@ -213,7 +220,7 @@ int decode(const Options& o) {
 
 int info(const Options& o) {
     if (o.files.size() != 1 || o.base || o.alpha) {
-        return usage();
+        return usage_error(kHelp, "wrong operands or options for this command");
     }
     std::optional<std::vector<uint8_t>> bytes = read_whole_file(o.files[0]);
     if (!bytes) {
@@ -255,26 +262,23 @@ int info(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return usage();
+    ParsedCommandLine parsed = parse_command_line(kHelp, argc, argv);
+    if (parsed.outcome != ParseOutcome::Run) {
+        return finish_without_running(kHelp, parsed);
     }
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
+    if (parsed.line.operands.empty()) {
+        return usage_error(kHelp, "a command is needed (encode, decode or info)");
     }
-    std::optional<Options> o = parse(argc, argv);
-    if (!o) {
-        return usage();
-    }
+    const std::string& command = parsed.line.operands[0];
+    Options o = options_of(parsed.line);
     if (command == "encode") {
-        return encode(*o);
+        return encode(o);
     }
     if (command == "decode") {
-        return decode(*o);
+        return decode(o);
     }
     if (command == "info") {
-        return info(*o);
+        return info(o);
     }
-    return usage();
+    return usage_error(kHelp, "unknown command " + command);
 }
