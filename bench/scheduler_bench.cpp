@@ -1,5 +1,6 @@
 // One scheduler pass over 1, 10 and 100 waiting threads, and one system-call
-// dispatch from a script loop against Lua 5.4 calling a C function.
+// dispatch from a script loop against Lua 5.4 calling a C function (from a
+// repeat loop as the bytecode spells it and from a numeric for).
 #include "peer_ratio.h"
 #include "script_machine.h"
 #include "storage/name_hash.h"
@@ -47,6 +48,11 @@ function dispatch()
     repeat clock_get(); i = i + 1 until not (i < 1000000)
     return i
 end
+-- The same loop as a Lua programmer writes it.
+function dispatch_for()
+    for i = 1, 1000000 do clock_get() end
+    return 1000000
+end
 )";
 
 struct Machine : ScriptMachine {
@@ -88,7 +94,7 @@ int lua_clock_get(lua_State* l) {
     return 1;
 }
 
-void dispatch_lua(benchmark::State& state) {
+void dispatch_lua(benchmark::State& state, const char* function) {
     lua_State* l = luaL_newstate();
     luaL_openlibs(l);
     lua_register(l, "clock_get", lua_clock_get);
@@ -97,7 +103,7 @@ void dispatch_lua(benchmark::State& state) {
         std::abort();
     }
     for (auto _ : state) {
-        lua_getglobal(l, "dispatch");
+        lua_getglobal(l, function);
         lua_call(l, 0, 1);
         lua_pop(l, 1);
     }
@@ -106,7 +112,12 @@ void dispatch_lua(benchmark::State& state) {
 }
 
 BENCHMARK(dispatch_ours)->Name("BM_dispatch_1M/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(dispatch_lua)->Name("BM_dispatch_1M/lua")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dispatch_lua, repeat, "dispatch")
+    ->Name("BM_dispatch_1M/lua")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dispatch_lua, for, "dispatch_for")
+    ->Name("BM_dispatch_1M/lua_for")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

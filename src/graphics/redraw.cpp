@@ -192,6 +192,23 @@ void present_frame(Graphics& g, int32_t now) {
     free_unused_grids(g);
 }
 
+bool scene_still(const Graphics& g) {
+    const Scene& sc = g.scene;
+    for (const Sprite* s = sc.top; s; s = s->below) {
+        if (s->move_state == 1 || s->animation.state != 0 || s->fade.state != 0 ||
+            s->scale_x_seq.state != 0 || s->scale_y_seq.state != 0 || s->rotation_state != 0 ||
+            (s->transformed && s->buffer_stamp == 0)) {
+            return false;
+        }
+    }
+    for (const RedrawGrid& grid : sc.grids) {
+        if (grid.changed) {
+            return false;
+        }
+    }
+    return sc.view.window_dirty.empty();
+}
+
 void install_frame_hooks(Vm& vm) {
     vm.sched.hooks.present_frame = [](Vm& v) {
         if (v.graphics) {
@@ -201,6 +218,7 @@ void install_frame_hooks(Vm& vm) {
     vm.sched.hooks.display_suspended = [](Vm& v) {
         return v.graphics && v.graphics->scene.redraw_lock != 0;
     };
+    vm.sched.hooks.frame_still = [](Vm& v) { return !v.graphics || scene_still(*v.graphics); };
 }
 
 void install_scene_hooks(Graphics& g) {

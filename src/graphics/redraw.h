@@ -26,8 +26,12 @@ void scene_invalidate(Graphics& g, int32_t page, const Rect& r);
 void compose_grid(Graphics& g, RedrawGrid& grid);
 // Advances the sprites and recomposes every changed cell; now is the script clock.
 void present_frame(Graphics& g, int32_t now);
-// The scheduler's frame hooks: present_frame at the script clock, and the
-// redraw lock as the display suspension.
+// Whether a frame now would change nothing: no sprite moves, animates, fades,
+// scales, turns or waits to be rendered, and no cell or window rectangle waits
+// to be drawn.
+bool scene_still(const Graphics& g);
+// The scheduler's frame hooks: present_frame at the script clock, the redraw
+// lock as the display suspension, and scene_still.
 void install_frame_hooks(Vm& vm);
 
 } // namespace tovrel

@@ -30,6 +30,9 @@ bool Platform::set_wallpaper(const std::string& path, int32_t style) {
 }
 
 void Platform::exit_process(int code) {
+    if (at_exit) {
+        at_exit();
+    }
     before_exit();
     std::fflush(nullptr);
     std::exit(code);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,12 @@ class Platform {
     virtual DesktopArea desktop_area() { return {0, 0, 1920, 1080}; }
     // Takes the next pending event; false when none is pending. Never waits.
     virtual bool poll_event(PlatformEvent& event) = 0;
+    // Blocks until an event is pending or ms have passed; true when one is
+    // pending. A backend without events just sleeps.
+    virtual bool wait_for_event(uint32_t ms) {
+        sleep_ms(ms);
+        return false;
+    }
     // One running instance per game: a lock named by the title (UTF-8), held
     // until the process ends. AlreadyRunning when another process holds it.
     InstanceLockResult lock_single_instance(std::string_view title) {
@@ -148,6 +155,9 @@ class Platform {
     // Ends the process with the program's exit code (-1 is status 255); the
     // exit handlers registered with atexit run.
     [[noreturn]] void exit_process(int code);
+    // The runtime's last work before the process ends (its settings reach
+    // their file), whichever way it ends.
+    std::function<void()> at_exit;
 
   protected:
     // The backend's last work before the process ends.

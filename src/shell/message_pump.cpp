@@ -50,7 +50,8 @@ int64_t dispatch_message(MessagePump& pump, const WindowMessage& message) {
 }
 
 int pump_messages(MessagePump& pump) {
-    int dispatched = 0;
+    int& dispatched = pump.last_dispatched;
+    dispatched = 0;
     WindowMessage message;
     while (next_message(pump, message)) {
         if (message.message == kMsgQuit) {

@@ -17,6 +17,8 @@ struct MessagePump {
     WindowHandlerChain chain;
     std::deque<WindowMessage> posted;
     bool window_destroyed = false;
+    // What the last pump_messages dispatched.
+    int last_dispatched = 0;
     // How a quit message ends the process; the platform's exit when unset.
     std::function<void(int code)> end_process;
 };

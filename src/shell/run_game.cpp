@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
+#include "shell/idle_wait.h"
 #include "shell/input_handler.h"
 #include "shell/mahjong_wiring.h"
 #include "shell/run_state_reset.h"
@@ -203,6 +204,7 @@ void wire_runtime(Runtime& rt) {
     s.hooks.pump = [&rt](Vm&) { pump(rt); };
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
+    wire_idle_wait(rt);
     // Of the system requests only the close exists so far; the others come
     // with saving and loading.
     s.hooks.system_requests = [&rt](Vm& v) {
@@ -225,6 +227,8 @@ void wire_runtime(Runtime& rt) {
         detach_debugger(rt);
         rt.platform.exit_process(code);
     };
+    // Settings changed since the last flushed value reach the file at any end.
+    rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {

@@ -6,6 +6,10 @@ Runtime::Runtime(Platform& p)
     : platform(p), boxes(p), storage(boxes, {}), vm(storage, boxes), graphics(boxes),
       text(graphics), pump(p) {}
 
+Runtime::~Runtime() {
+    platform.at_exit = nullptr;
+}
+
 bool debug_mode(const Runtime& rt) {
     return rt.shell.run_mode == kRunModeDebug;
 }

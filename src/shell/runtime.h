@@ -85,6 +85,8 @@ struct ShellState {
 
 struct Runtime {
     explicit Runtime(Platform& p);
+    // The platform may outlive the runtime: its exit work goes with it.
+    ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 

@@ -24,16 +24,6 @@ constexpr std::string_view kHeader = "; tovrel settings: NAME=TEXT, %XX is a byt
 // A stored number longer than this is not read.
 constexpr size_t kMaxNumberText = 511;
 
-struct StoredLine {
-    std::string raw;                 // as in the file, for lines that hold no value
-    std::optional<std::string> name; // Shift-JIS
-    std::string value;               // Shift-JIS
-};
-
-struct StoredFile {
-    std::vector<StoredLine> lines;
-};
-
 // Folds single-byte letters; host names here are UTF-8 or escaped ASCII.
 bool same_name_folded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -68,8 +58,8 @@ std::string part_name(std::string_view sjis) {
 }
 
 // nullopt when the file exists but cannot be read.
-std::optional<StoredFile> load(const fs::path& path) {
-    StoredFile file;
+std::optional<std::vector<StoredLine>> load(const fs::path& path) {
+    std::vector<StoredLine> file;
     FileHandle in(std::fopen(path.c_str(), "rb"));
     if (!in) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -101,13 +91,13 @@ std::optional<StoredFile> load(const fs::path& path) {
             stored.name = unescape_settings_text(line.substr(0, eq));
             stored.value = unescape_settings_text(line.substr(eq + 1));
         }
-        file.lines.push_back(std::move(stored));
+        file.push_back(std::move(stored));
     }
     return file;
 }
 
-StoredLine* find_value(StoredFile& file, std::string_view name) {
-    for (StoredLine& line : file.lines) {
+StoredLine* find_value(std::vector<StoredLine>& lines, std::string_view name) {
+    for (StoredLine& line : lines) {
         if (line.name && sjis::equals_nocase(*line.name, name)) {
             return &line;
         }
@@ -115,21 +105,36 @@ StoredLine* find_value(StoredFile& file, std::string_view name) {
     return nullptr;
 }
 
-std::optional<std::string> read_value(const SettingsStore& store, std::string_view name) {
+// The cache filled on first use; null when the store has no root.
+StoredSettings* stored_of(const SettingsStore& store) {
     if (store.root.empty()) {
+        return nullptr;
+    }
+    StoredSettings& st = store.stored;
+    if (!st.loaded) {
+        st.loaded = true;
+        st.path = settings_file(store);
+        std::optional<std::vector<StoredLine>> lines = load(st.path);
+        st.readable = lines.has_value();
+        if (lines) {
+            st.lines = std::move(*lines);
+        }
+    }
+    return &st;
+}
+
+std::optional<std::string> read_value(const SettingsStore& store, std::string_view name) {
+    StoredSettings* st = stored_of(store);
+    if (!st) {
         return std::nullopt;
     }
-    std::optional<StoredFile> file = load(settings_file(store));
-    if (!file) {
-        return std::nullopt;
-    }
-    StoredLine* line = find_value(*file, name);
+    StoredLine* line = find_value(st->lines, name);
     return line ? std::optional<std::string>(line->value) : std::nullopt;
 }
 
-std::string render(const StoredFile& file) {
+std::string render(const std::vector<StoredLine>& lines) {
     std::string out;
-    for (const StoredLine& line : file.lines) {
+    for (const StoredLine& line : lines) {
         if (line.name) {
             out += escape_settings_text(*line.name, EscapeFor::Name);
             out += '=';
@@ -177,30 +182,44 @@ bool replace_file(const fs::path& path, std::string_view bytes, bool synced) {
     return !synced || sync_folder(path.parent_path());
 }
 
+// Replaces the file when values changed; synced writes reach the disk first.
+int write_changes(StoredSettings& st, bool synced) {
+    if (!st.changed) {
+        return 0;
+    }
+    std::error_code ec;
+    fs::create_directories(st.path.parent_path(), ec);
+    if (ec || !replace_file(st.path, render(st.lines), synced)) {
+        return -1;
+    }
+    st.changed = false;
+    return 0;
+}
+
 int write_value(const SettingsStore& store, std::string_view name, std::string_view text,
                 bool synced) {
-    if (store.root.empty()) {
+    StoredSettings* st = stored_of(store);
+    if (!st || !st->readable) {
         return -1;
     }
     std::error_code ec;
-    fs::path path = settings_file(store);
-    fs::create_directories(path.parent_path(), ec);
+    fs::create_directories(st->path.parent_path(), ec);
     if (ec) {
         return -1;
     }
-    std::optional<StoredFile> file = load(path);
-    if (!file) {
-        return -1;
+    if (st->lines.empty()) {
+        st->lines.push_back({std::string(kHeader), std::nullopt, {}});
     }
-    if (file->lines.empty()) {
-        file->lines.push_back({std::string(kHeader), std::nullopt, {}});
-    }
-    if (StoredLine* line = find_value(*file, name)) {
-        line->value = text;
+    if (StoredLine* line = find_value(st->lines, name)) {
+        if (line->value != text) {
+            line->value = text;
+            st->changed = true;
+        }
     } else {
-        file->lines.push_back({{}, std::string(name), std::string(text)});
+        st->lines.push_back({{}, std::string(name), std::string(text)});
+        st->changed = true;
     }
-    return replace_file(path, render(*file), synced) ? 0 : -1;
+    return synced ? write_changes(*st, true) : 0;
 }
 
 } // namespace
@@ -219,7 +238,7 @@ void remove_leftover_temporaries(const SettingsStore& store) {
     if (store.root.empty()) {
         return;
     }
-    fs::path file = settings_file(store);
+    fs::path file = stored_of(store)->path;
     std::string prefix = file.filename().string() + ".";
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path(), ec)) {
@@ -257,11 +276,11 @@ int reg_read_string(const SettingsStore& store, std::string_view name, std::stri
 std::vector<std::pair<std::string, std::string>> reg_read_prefixed(const SettingsStore& store,
                                                                    std::string_view prefix) {
     std::vector<std::pair<std::string, std::string>> found;
-    std::optional<StoredFile> file = store.root.empty() ? std::nullopt : load(settings_file(store));
-    if (!file) {
+    StoredSettings* st = stored_of(store);
+    if (!st) {
         return found;
     }
-    for (const StoredLine& line : file->lines) {
+    for (const StoredLine& line : st->lines) {
         if (line.name && line.name->size() >= prefix.size() &&
             sjis::equals_nocase(std::string_view(*line.name).substr(0, prefix.size()), prefix)) {
             found.emplace_back(*line.name, line.value);
@@ -281,6 +300,11 @@ int reg_write_string(const SettingsStore& store, std::string_view name, std::str
 int reg_write_string_flushed(const SettingsStore& store, std::string_view name,
                              std::string_view text) {
     return write_value(store, name, text, true);
+}
+
+int settings_flush(const SettingsStore& store) {
+    StoredSettings* st = stored_of(store);
+    return st ? write_changes(*st, false) : 0;
 }
 
 } // namespace tovrel

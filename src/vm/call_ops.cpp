@@ -154,7 +154,12 @@ void op_syscall(InterpState& st, bool keep_result, uint8_t* operand) {
         return;
     }
     uint32_t base = st.top - static_cast<uint32_t>(argc);
-    const SyscallEntry* entry = find_syscall(st.vm.syscalls, hash);
+    // The call site keeps the handler it found; the code at an offset never changes.
+    uint16_t& site = st.object->syscall_sites()[st.start];
+    if (site == 0) {
+        site = syscall_slot(st.vm.syscalls, hash);
+    }
+    const SyscallEntry* entry = site == 0 ? nullptr : &st.vm.syscalls.entries[site - 1u];
     if (!entry) {
         st.store(st.start);
         report(st.vm, sjis_format("組み込み関数[%08X]は定義されていません", hash));
@@ -166,8 +171,12 @@ void op_syscall(InterpState& st, bool keep_result, uint8_t* operand) {
     // The handler works on the frame; the position is after the call meanwhile.
     st.store(st.next);
     SyscallArgs args{st.vm, st.t, argc, keep_result, base, &st.yield};
-    SyscallResult result = entry->handler(args);
-    if (entry->control_transfer || st.t.frames.empty()) {
+    finish_syscall(st, *entry, entry->handler(args), args);
+}
+
+void finish_syscall(InterpState& st, const SyscallEntry& entry, SyscallResult result,
+                    const SyscallArgs& args) {
+    if (entry.control_transfer || st.t.frames.empty()) {
         st.frames_changed = true;
         return;
     }
@@ -180,14 +189,14 @@ void op_syscall(InterpState& st, bool keep_result, uint8_t* operand) {
         }
         return;
     }
-    uint32_t expected = base + static_cast<uint32_t>(argc) + 1;
+    uint32_t expected = args.base + static_cast<uint32_t>(args.count) + 1;
     while (st.top > expected) {
         st.pop();
     }
     if (st.top < expected) {
         st.push(int_value(0));
     }
-    finish_call_stack(st, base, keep_result);
+    finish_call_stack(st, args.base, args.expression);
 }
 
 } // namespace tovrel

@@ -211,6 +211,7 @@ void op_skip(InterpState& st) {
         CodePos target = extras.skip_target;
         extras.skip_target = {};
         extras.wait_deadline = 0;
+        extras.recheck_deadline = 0;
         extras.wait_frames = 0;
         if (k + 1 == frames.size()) {
             st.pc = target.offset;

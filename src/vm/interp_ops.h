@@ -18,6 +18,10 @@ void op_return(InterpState& st);
 void op_params(InterpState& st, uint8_t* operand);
 void op_locals(InterpState& st, uint8_t* operand);
 void op_syscall(InterpState& st, bool keep_result, uint8_t* operand);
+// After a system call's handler ran with the position stored after the call:
+// the stack as the form leaves it, or the call set to run again when it waits.
+void finish_syscall(InterpState& st, const SyscallEntry& entry, SyscallResult result,
+                    const SyscallArgs& args);
 
 void op_switch(InterpState& st, uint8_t* operand);
 void op_case(InterpState& st, uint16_t op, uint8_t* operand);

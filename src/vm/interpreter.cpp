@@ -86,7 +86,7 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 
-// The turn itself; without a budget the instruction count is compiled out.
+// The turn itself; without a budget the step count is compiled out.
 template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t budget) {
     static void* const kLabels[] = {
 #define TOVREL_LABEL(name) &&L_##name,
@@ -104,6 +104,7 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     uint8_t* code = nullptr;
     uint32_t size = 0;
     uint8_t* handlers = nullptr;
+    uint16_t* syscall_sites = nullptr; // once a system call ran in this code
     uint8_t* ip = nullptr;
     Value* S = nullptr;
     Value* sp = nullptr;      // first free entry
@@ -125,13 +126,13 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
         st.floor = static_cast<uint32_t>(floor_p - S);                                             \
         st.frames_changed = false;                                                                 \
     } while (0)
-#define DISPATCH()                                                                                 \
-    do {                                                                                           \
-        if (kCounted && remaining-- == 0) {                                                        \
-            goto out_of_budget;                                                                    \
-        }                                                                                          \
-        goto* kLabels[handlers[ip - code]];                                                        \
-    } while (0)
+#define DISPATCH() goto* kLabels[handlers[ip - code]]
+// A turn that never waits must jump back or call again and again: the budget
+// counts those (and the out-of-line instructions), so straight code runs uncounted.
+#define COUNT_STEP()                                                                               \
+    if (kCounted && remaining-- == 0) [[unlikely]] {                                               \
+        goto out_of_budget;                                                                        \
+    }
 #define NEXT(length)                                                                               \
     do {                                                                                           \
         ip += (length);                                                                            \
@@ -142,7 +143,11 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
 #define BRANCH(condition, taken_ip, other_ip)                                                      \
     do {                                                                                           \
         if (condition) {                                                                           \
+            uint8_t* branch_other = (other_ip);                                                    \
             ip = (taken_ip);                                                                       \
+            if (ip < branch_other) {                                                               \
+                COUNT_STEP();                                                                      \
+            }                                                                                      \
             DISPATCH();                                                                            \
         }                                                                                          \
         ip = (other_ip);                                                                           \
@@ -196,15 +201,12 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
             goto reload_frame;                                                                     \
         }                                                                                          \
         ip = (next_ip) + jump_rel;                                                                 \
+        if (jump_rel < 0) {                                                                        \
+            COUNT_STEP();                                                                          \
+        }                                                                                          \
         DISPATCH();                                                                                \
     }
 
-// The following n instructions may run inside this one; a budget counts them.
-#define CAN_FUSE(n) (!kCounted || remaining >= (n))
-#define FUSED(n)                                                                                   \
-    if (kCounted) {                                                                                \
-        remaining -= (n);                                                                          \
-    }
 // The integer local that the variable operand at p names, as a stack index
 // checked against the top (a negative slot wraps round above it).
 #define LOCAL_SLOT(p)                                                                              \
@@ -259,61 +261,49 @@ template <bool kCounted> Yield run_turn(Vm& vm, ScriptThread& thread, uint64_t b
     ip = after;                                                                                    \
     DISPATCH();
 #define CONSUME_Arith                                                                              \
-    if (!CAN_FUSE(1) || sp <= floor_p || sp[-1].kind != ValueKind::Int) {                          \
+    if (sp <= floor_p || sp[-1].kind != ValueKind::Int) {                                          \
         goto push_produced;                                                                        \
     }                                                                                              \
     sp[-1] = int_value(load_u16le(after) == kAdd ? wrap_add(sp[-1].i, produced)                    \
                                                  : wrap_sub(sp[-1].i, produced));                  \
-    FUSED(1);                                                                                      \
     ip = after + 2;                                                                                \
     DISPATCH();
 #define CONSUME_KArith                                                                             \
-    if (!CAN_FUSE(2)) {                                                                            \
-        goto push_produced;                                                                        \
-    }                                                                                              \
     ROOM();                                                                                        \
     *sp++ = int_value(load_u16le(after + 6) == kAdd ? wrap_add(produced, load_i32le(after + 2))    \
                                                     : wrap_sub(produced, load_i32le(after + 2)));  \
-    FUSED(2);                                                                                      \
     ip = after + 8;                                                                                \
     DISPATCH();
 #define CONSUME_KCmpJump                                                                           \
-    if (!CAN_FUSE(3)) {                                                                            \
-        goto push_produced;                                                                        \
-    }                                                                                              \
-    FUSED(3);                                                                                      \
     BRANCH(compare_holds(load_u16le(after + 6), produced, load_i32le(after + 2)) ==                \
                (load_u16le(after + 8) == kJt),                                                     \
            after + 14 + load_i32le(after + 10), after + 14);
 #define CONSUME_CmpJump                                                                            \
-    if (!CAN_FUSE(2) || sp <= floor_p || sp[-1].kind != ValueKind::Int) {                          \
+    if (sp <= floor_p || sp[-1].kind != ValueKind::Int) {                                          \
         goto push_produced;                                                                        \
     }                                                                                              \
-    FUSED(2);                                                                                      \
     --sp;                                                                                          \
     BRANCH(compare_holds(load_u16le(after), sp->i, produced) == (load_u16le(after + 2) == kJt),    \
            after + 8 + load_i32le(after + 4), after + 8);
 #define CONSUME_SetLocal                                                                           \
     {                                                                                              \
         uint64_t slot = LOCAL_SLOT(after);                                                         \
-        if (!CAN_FUSE(1) || !IN_STACK(slot) || S[slot].kind != ValueKind::Int) {                   \
+        if (!IN_STACK(slot) || S[slot].kind != ValueKind::Int) {                                   \
             goto push_produced;                                                                    \
         }                                                                                          \
         assign_int(S[slot], load_u16le(after), produced, load_u32le(after + 4));                   \
     }                                                                                              \
-    FUSED(1);                                                                                      \
     ip = after + 10;                                                                               \
     DISPATCH();
 #define CONSUME_SetGlobal                                                                          \
     {                                                                                              \
         Value* g = vm.globals.at_hint(load_u32le(after + 4),                                       \
                                       static_cast<int16_t>(load_u16le(after + 8)));                \
-        if (!CAN_FUSE(1) || !g || g->kind != ValueKind::Int) {                                     \
+        if (!g || g->kind != ValueKind::Int) {                                                     \
             goto push_produced;                                                                    \
         }                                                                                          \
         assign_int(*g, load_u16le(after), produced, load_u32le(after + 4));                        \
     }                                                                                              \
-    FUSED(1);                                                                                      \
     ip = after + 10;                                                                               \
     DISPATCH();
 
@@ -335,25 +325,26 @@ reload_frame:
         st.yield = Yield::Yielded;
         goto finished;
     }
+    // Every out-of-line instruction counts, as it may have jumped or called.
+    if (kCounted && remaining-- == 0) {
+        st.yield = Yield::Budget;
+        goto finished;
+    }
     st.load();
     if (st.object == nullptr) {
         op_return(st);
         goto reload_frame;
     }
     if (st.pc > st.size) {
-        // A position past the code (a function offset of a damaged file); the
-        // frame stays as it is when the budget has run out first.
-        if (kCounted && remaining == 0) {
-            st.yield = Yield::Budget;
-        } else {
-            st.frames_changed = false;
-            st.fault("a truncated instruction");
-        }
+        // A position past the code (a function offset of a damaged file).
+        st.frames_changed = false;
+        st.fault("a truncated instruction");
         goto reload_frame;
     }
     code = st.code;
     size = st.size;
     handlers = st.object->handlers();
+    syscall_sites = st.object->syscall_sites_if_made();
     ip = code + st.pc;
     S = thread.stack.data();
     sp = S + st.top;
@@ -496,9 +487,7 @@ push_produced:
 L_CmpJump : {
     // Both integers: the compare takes the jump that follows it at once.
     NEED(2);
-    if ((static_cast<uint16_t>(sp[-2].kind) | static_cast<uint16_t>(sp[-1].kind)) == 0 &&
-        CAN_FUSE(1)) {
-        FUSED(1);
+    if ((static_cast<uint16_t>(sp[-2].kind) | static_cast<uint16_t>(sp[-1].kind)) == 0) {
         sp -= 2;
         BRANCH(compare_holds(load_u16le(ip), sp[0].i, sp[1].i) == (load_u16le(ip + 2) == kJt),
                ip + 8 + load_i32le(ip + 4), ip + 8);
@@ -516,7 +505,7 @@ L_SAddInPlace : {
     NEED(2);
     Value& u = sp[-2];
     Value& v = sp[-1];
-    if (u.kind == ValueKind::String && v.kind == ValueKind::String && CAN_FUSE(1)) {
+    if (u.kind == ValueKind::String && v.kind == ValueKind::String) {
         int64_t slot = int64_t{local_base} + static_cast<int16_t>(load_u16le(ip + 10));
         int64_t left = u.s->length - 1;
         int64_t right = v.s->length - 1;
@@ -532,7 +521,6 @@ L_SAddInPlace : {
             release(u);
             release(v);
             sp -= 2;
-            FUSED(1);
             NEXT(12);
         }
     }
@@ -630,9 +618,14 @@ L_Pop:
     NEXT(2);
 L_Jmp:
     JUMP(load_i32le(ip + 2), ip + 6);
-L_JmpIn:
-    ip += 6 + load_i32le(ip + 2);
+L_JmpIn : {
+    int32_t rel = load_i32le(ip + 2);
+    ip += 6 + rel;
+    if (rel < 0) {
+        COUNT_STEP();
+    }
     DISPATCH();
+}
 
 // The In forms jump to a target already found inside the code.
 #define CONDITIONAL_JUMP(name, when, target_checked)                                               \
@@ -727,13 +720,13 @@ L_CallVoid : {
         local_base = top;
         ip = code + target.offset;
         // A parameter check that opens the function sees the count just pushed.
-        if (handlers[target.offset] == static_cast<uint8_t>(Handler::ParamsIn) && CAN_FUSE(1)) {
+        if (handlers[target.offset] == static_cast<uint8_t>(Handler::ParamsIn)) {
             int16_t m = static_cast<int16_t>(load_u16le(ip + 2));
             if (m <= argc && kinds_match(ip + 4, sp - 1, m)) {
-                FUSED(1);
                 ip += 4 + m;
             }
         }
+        COUNT_STEP();
         DISPATCH();
     }
     SLOW(op_call(st, keep, operand));
@@ -774,8 +767,39 @@ L_Params:
 L_Locals:
     SLOW(op_locals(st, operand));
 L_Sys:
-L_SysVoid:
+L_SysVoid : {
+    // A call site that found its handler before calls it here and goes on
+    // in place unless the call waited, yielded or changed the frames.
+    uint16_t site = syscall_sites ? syscall_sites[ip - code] : 0;
+    auto argc = static_cast<int16_t>(load_u16le(ip + 6));
+    if (site != 0 && argc >= 0 && sp - floor_p >= argc) {
+        const SyscallEntry& entry = vm.syscalls.entries[site - 1u];
+        SYNC_OUT(ip + 8);
+        st.pc = st.next;
+        st.store(st.pc);
+        size_t depth = thread.frames.size();
+        SyscallArgs args{vm,
+                         thread,
+                         argc,
+                         load_u16le(ip) == static_cast<uint16_t>(Opcode::Sys),
+                         st.top - static_cast<uint32_t>(argc),
+                         &st.yield};
+        finish_syscall(st, entry, entry.handler(args), args);
+        if (st.frames_changed || st.yield != Yield::None || thread.frames.size() != depth) {
+            if (!st.frames_changed) {
+                st.store(st.pc);
+            }
+            goto reload_frame;
+        }
+        S = thread.stack.data();
+        sp = S + st.top;
+        floor_p = S + st.floor;
+        room_end = S + thread.stack.size() - 8;
+        ip = code + st.pc;
+        DISPATCH();
+    }
     SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
+}
 L_Switch:
     SLOW(op_switch(st, operand));
 L_CaseEq:
@@ -882,8 +906,7 @@ finished:
 #undef SLOW
 #undef JUMP
 #undef IN_CODE
-#undef CAN_FUSE
-#undef FUSED
+#undef COUNT_STEP
 #undef LOCAL_SLOT
 #undef IN_STACK
 #undef LOCAL_INT_OR_LOAD

@@ -8,8 +8,10 @@
 
 namespace tovrel {
 
-// One turn of a thread. A budget above 0 ends the turn after that many
-// instructions (Yield::Budget), so that no caller can be held forever.
+// One turn of a thread. A budget above 0 ends the turn after that many steps
+// (Yield::Budget), so that no caller can be held forever. A step is a backward
+// jump, a call or an out-of-line instruction: no loop or recursion runs without
+// them, and the straight code between two of them is bounded by its length.
 Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget = 0);
 
 // Points the thread's outermost frame at pos with the arguments of a call

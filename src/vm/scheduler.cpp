@@ -6,6 +6,7 @@
 #include "vm/thread_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovrel {
 namespace {
@@ -67,6 +68,7 @@ bool redirect_to_cleanup(ScriptThread& t) {
             f.pos = extras.cleanup_target;
             extras.cleanup_target = {};
             extras.wait_deadline = 0;
+            extras.recheck_deadline = 0;
             extras.wait_frames = 0;
             any = true;
         } else {
@@ -217,6 +219,7 @@ void deliver_clicks(Vm& vm) {
             FrameExtras& extras = f.extras();
             extras.event_targets = {};
             extras.wait_deadline = 0;
+            extras.recheck_deadline = 0;
             extras.wait_frames = 0;
             if (i + 1 == t->frames.size()) {
                 t->pending_events = {};
@@ -244,6 +247,83 @@ uint32_t sleep_time(Vm& vm) {
         }
     }
     return nearest > 0 ? static_cast<uint32_t>(nearest) : 0;
+}
+
+// Real milliseconds until the script clock has gone on by ahead (fewer when
+// unsure: waking early only costs a pass); 0 when the clock stands still.
+int64_t real_ms_for(const ScriptClock& clock, int64_t ahead) {
+    if (clock.base == 0 || clock.factor == 1.0) {
+        return ahead;
+    }
+    if (!(clock.factor > 0.0) || !std::isfinite(clock.factor)) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::floor(static_cast<double>(ahead) / clock.factor));
+}
+
+// When every thread waits (and nothing skips): how long the pass may block before anything but an
+// event could change (the earliest deadline, the next frame that would show
+// something), at most kMaxIdleMs. 0 when the usual short sleep applies.
+uint32_t idle_time(Vm& vm, uint32_t real) {
+    Scheduler& s = vm.sched;
+    if (!s.hooks.wait_idle || !s.hooks.frame_still || s.frame_forced) {
+        return 0;
+    }
+    int64_t nearest = kMaxIdleMs;
+    for (auto& t : vm.threads) {
+        if (t->frames.empty()) {
+            continue;
+        }
+        const FrameExtras& f = t->frames.back().seen();
+        auto deadline = static_cast<int32_t>(f.wait_deadline);
+        if (deadline == 0) {
+            return 0;
+        }
+        if (deadline == -1 || f.wait_deadline == f.recheck_deadline) {
+            continue;
+        }
+        int64_t ahead = int64_t{deadline} - s.clock.now;
+        if (ahead <= 0 || ahead > kMaxWaitDistance) {
+            return 0; // ends on the next pass
+        }
+        nearest = std::min(nearest, real_ms_for(s.clock, ahead));
+    }
+    if (!display_suspended(vm) && !s.hooks.frame_still(vm)) {
+        int64_t due = int64_t{s.last_frame_real} + frame_interval(s.settings) - real;
+        nearest = std::min(nearest, due);
+    }
+    return nearest > 1 ? static_cast<uint32_t>(nearest) : 0;
+}
+
+// The frames that fell due while the pass blocked on a still picture count as
+// drawn, as they would have been by passes every millisecond.
+void count_still_frames(Vm& vm) {
+    Scheduler& s = vm.sched;
+    uint32_t interval = frame_interval(s.settings);
+    uint32_t passed = real_tick(vm) - s.last_frame_real;
+    if (passed == 0) {
+        return;
+    }
+    uint32_t frames = (passed - 1) / interval;
+    s.frame_counter += frames;
+    s.last_frame_real += frames * interval;
+}
+
+// Sleeps the pass's ms, or blocks longer when nothing but time or an event can
+// change what the threads wait for.
+void sleep_or_block(Vm& vm, uint32_t ms) {
+    Scheduler& s = vm.sched;
+    uint32_t real = real_tick(vm);
+    uint32_t idle = idle_time(vm, real);
+    if (idle <= ms) {
+        vm.boxes.platform.sleep_ms(ms);
+        return;
+    }
+    bool still = !display_suspended(vm) && s.hooks.frame_still(vm);
+    s.hooks.wait_idle(vm, idle);
+    if (still) {
+        count_still_frames(vm);
+    }
 }
 
 } // namespace
@@ -311,15 +391,20 @@ int scheduler_pass(Vm& vm) {
         s.hooks.refresh_watch(vm);
     }
     uint32_t ms = sleep_time(vm);
+    // Only when every thread waits for a time to come (never while skipping).
+    bool may_block = ms > 0;
     // The virtual clock moves on as real time would have: a little when every
     // thread waited, more when a thread ran a whole budget without waiting.
     if (s.settings.virtual_clock && (out_of_budget || s.runaway_stopped)) {
         ms = std::max(ms, kBudgetVirtualMs);
+        may_block = false;
     } else if (ms == 0 && s.settings.virtual_clock && !progressed) {
         ms = 1;
     }
     s.runaway_stopped = false;
-    if (ms > 0) {
+    if (may_block) {
+        sleep_or_block(vm, ms);
+    } else if (ms > 0) {
         vm.boxes.platform.sleep_ms(ms);
     }
     return 0;

@@ -39,16 +39,19 @@ struct SkipState {
     bool prev_choice = false;
 };
 
-inline constexpr uint64_t kDefaultTurnBudget = 1'000'000;
+// Steps of a turn (see run_thread): backward jumps, calls and out-of-line instructions.
+inline constexpr uint64_t kDefaultTurnBudget = 100'000;
 // What a turn that ran out of its budget counts for on the virtual clock.
 inline constexpr uint32_t kBudgetVirtualMs = 10;
+// The longest a pass blocks when every thread waits for an event.
+inline constexpr uint32_t kMaxIdleMs = 1000;
 
 // Values taken from the env file at start-up.
 struct SchedulerSettings {
     int32_t no_update_on_wait0 = 0; // NOUPDATEONWAIT0
     int32_t max_fps = 1000;         // MAX_FPS
     int32_t agg_skip = 0;           // AGGSKIP
-    // Instructions per turn before the thread is put back in line; 0 = no limit.
+    // Steps per turn before the thread is put back in line; 0 = no limit.
     // Bounded by default, so a thread that never waits cannot hold the program.
     uint64_t turn_budget = kDefaultTurnBudget;
     // The platform clock only moves when slept on (headless): a pass in which
@@ -61,6 +64,9 @@ struct SchedulerSettings {
 struct SchedulerHooks {
     std::function<bool(Vm&)> display_suspended;
     std::function<void(Vm&)> present_frame;
+    // Whether a frame now would change nothing: no sprite moves, animates or
+    // fades and nothing waits to be drawn.
+    std::function<bool(Vm&)> frame_still;
     // After a frame was due: the full-screen menu reveal check.
     std::function<void(Vm&)> after_frame;
     // Joystick poll and window messages.
@@ -68,6 +74,10 @@ struct SchedulerHooks {
     // The pending save event and system request: 2 to load a game, 5 for the title, else 0.
     std::function<int(Vm&)> system_requests;
     std::function<void(Vm&)> refresh_watch;
+    // Blocks for up to ms of real time, until the next window or input event
+    // (sooner for the shell's own times). While unset a pass in which every
+    // thread waits sleeps at most 1 ms.
+    std::function<void(Vm&, uint32_t ms)> wait_idle;
     // A thread was reset or destroyed: its text output state goes.
     std::function<void(Vm&, ScriptThread&)> thread_released;
     std::function<void(Vm&)> system_end;

@@ -34,6 +34,7 @@ struct ScriptObject {
     void set_code(std::vector<uint8_t> bytes) {
         code_ = std::move(bytes);
         handlers_.clear();
+        syscall_sites_.clear();
     }
     // The code as the loop runs it: call-site caches and variable hints are
     // written into it in place.
@@ -47,9 +48,23 @@ struct ScriptObject {
         return handlers_.data();
     }
 
+    // Per code offset the system call that the instruction there names, as
+    // syscall_slot gives it; 0 until the instruction first runs.
+    uint16_t* syscall_sites() {
+        if (syscall_sites_.size() != code_.size() + 1) {
+            syscall_sites_.assign(code_.size() + 1, 0);
+        }
+        return syscall_sites_.data();
+    }
+    // The same table once a system call ran here; null before.
+    uint16_t* syscall_sites_if_made() {
+        return syscall_sites_.empty() ? nullptr : syscall_sites_.data();
+    }
+
   private:
     std::vector<uint8_t> code_;
     std::vector<uint8_t> handlers_;
+    std::vector<uint16_t> syscall_sites_;
 };
 
 // A position in an object's code block; empty when there is no object.

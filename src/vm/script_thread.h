@@ -37,6 +37,9 @@ struct FrameExtras {
     CodePos cleanup_target;
     uint32_t wait_deadline = 0;
     uint32_t wait_frames = 0;
+    // Equal to wait_deadline when that deadline only asks to look again: until
+    // an event comes in, nothing but another thread can end the wait.
+    uint32_t recheck_deadline = 0;
 };
 
 inline constexpr FrameExtras kNoFrameExtras{};

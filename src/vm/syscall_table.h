@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tovrel {
 
@@ -41,8 +42,11 @@ struct SyscallEntry {
     bool control_transfer = false;
 };
 
+// The entries stay at their index for the table's life (a name registered
+// again takes its old place), so call sites keep the index they resolved.
 struct SyscallTable {
-    std::unordered_map<uint32_t, SyscallEntry> entries;
+    std::vector<SyscallEntry> entries;
+    std::unordered_map<uint32_t, uint16_t> index; // by hash
 };
 
 // One line of a family's registration table.
@@ -55,6 +59,8 @@ struct SyscallRegistration {
 void register_syscall(SyscallTable& table, std::string_view name, SyscallHandler handler,
                       bool control_transfer = false);
 const SyscallEntry* find_syscall(const SyscallTable& table, uint32_t hash);
+// The entry's index plus 1, or 0 when the hash names none.
+uint16_t syscall_slot(const SyscallTable& table, uint32_t hash);
 
 template <size_t N>
 void register_syscalls(SyscallTable& table, const SyscallRegistration (&calls)[N]) {

@@ -36,6 +36,7 @@ FrameExtras& waits(const SyscallArgs& call) {
 SyscallResult finish(const SyscallArgs& call, int32_t result) {
     FrameExtras& f = waits(call);
     f.wait_deadline = 0;
+    f.recheck_deadline = 0;
     f.wait_frames = 0;
     call.push_int(result);
     return SyscallResult::Done;
@@ -178,7 +179,9 @@ SyscallResult input_wait(const SyscallArgs& call) {
         call.thread.pending_events = {};
         return finish(call, bits);
     }
+    // Only a press can end it: the pass may sleep until an event comes in.
     f.wait_deadline = as_deadline(int64_t{t} + 1);
+    f.recheck_deadline = f.wait_deadline;
     return SyscallResult::Wait;
 }
 

@@ -90,6 +90,7 @@ TEST_F(SettingsStoreTest, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(reg_read_int(store, "WIDEMODE", 0), 1);
     reg_write_int(store, "widemode", 0);
     EXPECT_EQ(reg_read_int(store, "WideMode", 1), 0);
+    ASSERT_EQ(settings_flush(store), 0);
     EXPECT_EQ(read_file(file()), "; tovrel settings: NAME=TEXT, %XX is a byte\nWideMode=0\n")
         << "the first spelling stays";
 }
@@ -118,6 +119,7 @@ TEST_F(SettingsStoreTest, OddNamesAndValuesRoundTrip) {
     }
     // Everything still reads back after all the rewrites, and the file has one
     // line per value besides its header.
+    ASSERT_EQ(settings_flush(store), 0);
     n = 0;
     for (const std::string& text : texts) {
         EXPECT_EQ(read_text(text), "value " + std::to_string(n++) + " " + text) << text;
@@ -134,12 +136,14 @@ TEST_F(SettingsStoreTest, HandWrittenLinesAreKept) {
     EXPECT_EQ(reg_read_int(store, "MusicVolume", 0), 300);
     reg_write_int(store, "MusicVolume", 400);
     reg_write_int(store, "SoundVolume", 500);
+    ASSERT_EQ(settings_flush(store), 0);
     EXPECT_EQ(read_file(file()),
               "; my notes\r\nMusicVolume=400\n[odd]\ngarbage line\nSoundVolume=500\n");
 }
 
 TEST_F(SettingsStoreTest, FailedWriteLeavesTheOldFile) {
     reg_write_string(store, "Kept", "old");
+    ASSERT_EQ(settings_flush(store), 0);
     std::string before = read_file(file());
     // A file size limit stands in for a full disk: the write fails part way.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -149,14 +153,24 @@ TEST_F(SettingsStoreTest, FailedWriteLeavesTheOldFile) {
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int plain = reg_write_string(store, "Big", std::string(4000, 'x'));
-    int flushed = reg_write_string_flushed(store, "Big", std::string(4000, 'x'));
+    int flush = settings_flush(store);
+    int flushed = reg_write_string_flushed(store, "Big2", std::string(4000, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(plain, -1);
+    EXPECT_EQ(plain, 0) << "kept in memory until the file is written";
+    EXPECT_EQ(flush, -1);
     EXPECT_EQ(flushed, -1);
     EXPECT_EQ(read_file(file()), before);
     EXPECT_EQ(files_in_game_folder(), 1u) << "the temporary files are removed";
     EXPECT_EQ(read_text("Kept"), "old");
+    // The values wait for the next write that succeeds.
+    ASSERT_EQ(settings_flush(store), 0);
+    SettingsStore again{dir.path(), "TOVREL_SYSTEM", "TOVREL_RUNTIME"};
+    for (const char* name : {"Big", "Big2"}) {
+        std::string big;
+        EXPECT_EQ(reg_read_string(again, name, "", 8192, big), 0) << name;
+        EXPECT_EQ(big, std::string(4000, 'x')) << name;
+    }
 }
 
 TEST_F(SettingsStoreTest, UnwritablePlaceFailsAndReadsDefaults) {
@@ -173,6 +187,7 @@ TEST_F(SettingsStoreTest, FolderAndFileComeFromTheEnvKeys) {
     EnvSettings env = parse_env("REG_GLOBAL Maker\nREG_LOCAL Game|Two\n");
     SettingsStore named = open_settings_store(env, dir.path());
     reg_write_int(named, "A", 1);
+    settings_flush(named);
     EXPECT_TRUE(fs::exists(dir / "Maker/Game Two.ini"));
     // A second spelling of the same names finds the same file, as registry keys do.
     SettingsStore other_case{dir.path(), "MAKER", "game two"};
@@ -180,10 +195,33 @@ TEST_F(SettingsStoreTest, FolderAndFileComeFromTheEnvKeys) {
     // Names that would leave the folder or hide the file are escaped.
     SettingsStore odd{dir.path(), "..", "a/b\\c"};
     reg_write_int(odd, "A", 1);
+    settings_flush(odd);
     EXPECT_EQ(settings_file(odd), dir / "%2E." / "a%2Fb%5Cc.ini");
     EXPECT_TRUE(fs::exists(settings_file(odd)));
     SettingsStore defaults = open_settings_store(EnvSettings{}, dir.path());
     EXPECT_EQ(settings_file(defaults), dir / "TOVREL_SYSTEM/TOVREL_RUNTIME.ini");
+}
+
+TEST_F(SettingsStoreTest, TheFileIsReadOnceAndWrittenWhenValuesChange) {
+    write_file(file(), "MusicVolume=300\n");
+    EXPECT_EQ(reg_read_int(store, "MusicVolume", 0), 300);
+    // The store is the file's only writer: later changes on disk are not read.
+    write_file(file(), "MusicVolume=999\n");
+    EXPECT_EQ(reg_read_int(store, "MusicVolume", 0), 300);
+
+    fs::remove(file());
+    EXPECT_EQ(reg_write_int(store, "MusicVolume", 300), 0);
+    EXPECT_EQ(settings_flush(store), 0);
+    EXPECT_FALSE(fs::exists(file())) << "an unchanged value writes nothing";
+
+    EXPECT_EQ(reg_write_int(store, "SoundVolume", 500), 0);
+    EXPECT_FALSE(fs::exists(file())) << "a plain write waits for the flush";
+    EXPECT_EQ(reg_write_string_flushed(store, "AbnormalTerminateFlg", "1"), 0);
+    EXPECT_EQ(read_file(file()), "MusicVolume=300\nSoundVolume=500\nAbnormalTerminateFlg=1\n")
+        << "a flushed value takes every change with it";
+    fs::remove(file());
+    EXPECT_EQ(settings_flush(store), 0);
+    EXPECT_FALSE(fs::exists(file())) << "nothing changed since";
 }
 
 TEST(SettingsEscape, ReadableWhereItConverts) {

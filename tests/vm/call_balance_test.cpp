@@ -94,7 +94,7 @@ TEST_F(CallBalanceTest, EveryCallInBothForms) {
             EXPECT_EQ(global("@m2"), 55) << form;
         }
     }
-    for (const auto& [hash, entry] : vm.syscalls.entries) {
+    for (const SyscallEntry& entry : vm.syscalls.entries) {
         EXPECT_TRUE(covered.count(entry.name)) << entry.name << " has no balance case";
         EXPECT_TRUE(is_catalogued_syscall(entry.name)) << entry.name;
     }

@@ -55,7 +55,9 @@ TEST_F(DispatchTest, UnknownHashIsReportedAndGivesZero) {
 }
 
 TEST_F(DispatchTest, RegisteredNamesAreCatalogued) {
-    for (const auto& [hash, entry] : vm.syscalls.entries) {
+    EXPECT_EQ(vm.syscalls.index.size(), vm.syscalls.entries.size());
+    for (const auto& [hash, slot] : vm.syscalls.index) {
+        const SyscallEntry& entry = vm.syscalls.entries.at(slot);
         EXPECT_TRUE(is_catalogued_syscall(entry.name)) << entry.name;
         EXPECT_EQ(syscall_hash(entry.name), hash);
     }

@@ -148,6 +148,15 @@ bool HeadlessPlatform::poll_event(PlatformEvent& event) {
     return true;
 }
 
+bool HeadlessPlatform::wait_for_event(uint32_t ms) {
+    uint64_t until = clock_ms_ + ms;
+    if (next_event_ < events_.size()) {
+        until = std::min(until, std::max(events_[next_event_].at_ms, clock_ms_));
+    }
+    clock_ms_ = until;
+    return next_event_ < events_.size() && events_[next_event_].at_ms <= clock_ms_;
+}
+
 BoxAnswer HeadlessPlatform::script_box(BoxIcon icon, BoxButtons buttons, std::string_view caption,
                                        std::string_view text) {
     BoxAnswer answer = default_answer(buttons);

@@ -47,6 +47,8 @@ class HeadlessPlatform final : public Platform {
     bool create_window(std::string_view title, int32_t width, int32_t height) override;
     void set_window_title(std::string_view title) override { title_ = title; }
     bool poll_event(PlatformEvent& event) override;
+    // The clock moves on to the next scripted event or by ms, whichever is first.
+    bool wait_for_event(uint32_t ms) override;
     bool window_position(int32_t& x, int32_t& y) override;
     void move_window(int32_t x, int32_t y) override {
         x_ = x;

@@ -323,6 +323,20 @@ bool SdlPlatform::poll_event(PlatformEvent& event) {
     return true;
 }
 
+bool SdlPlatform::wait_for_event(uint32_t ms) {
+    if (next_pending_ < pending_.size()) {
+        return true;
+    }
+    SDL_Event sdl;
+    if (SDL_WaitEventTimeout(&sdl, static_cast<int>(std::min<uint32_t>(ms, INT32_MAX))) == 0) {
+        return false;
+    }
+    pending_.clear();
+    next_pending_ = 0;
+    translate(sdl);
+    return true;
+}
+
 void SdlPlatform::translate(const SDL_Event& sdl) {
     if (imgui_) {
         imgui_->process_event(sdl);

@@ -28,6 +28,8 @@ class SdlPlatform final : public Platform {
     bool create_window(std::string_view title, int32_t width, int32_t height) override;
     void set_window_title(std::string_view title) override;
     bool poll_event(PlatformEvent& event) override;
+    // SDL_WaitEventTimeout: the desktop's events wake it at once.
+    bool wait_for_event(uint32_t ms) override;
     bool window_position(int32_t& x, int32_t& y) override;
     void move_window(int32_t x, int32_t y) override;
     DesktopArea desktop_area() override;

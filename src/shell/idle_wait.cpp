@@ -1,0 +1,35 @@
+#include "shell/idle_wait.h"
+
+#include <algorithm>
+
+namespace tovrel {
+namespace {
+
+void wait_idle(Runtime& rt, uint32_t ms) {
+    // Messages of this pass reach the threads in the next one; the debugger
+    // link is polled by the pump.
+    if (rt.pump.last_dispatched > 0 || !rt.pump.posted.empty() || rt.shell.debugger_attached) {
+        ms = 1;
+    }
+    uint64_t since = rt.platform.now_ms() - rt.shell.started_ms;
+    auto until = [&](uint64_t at) {
+        if (at > since) {
+            ms = static_cast<uint32_t>(std::min<uint64_t>(ms, at - since));
+        }
+    };
+    if (rt.next_shot < rt.options.shot_at.size()) {
+        until(rt.options.shot_at[rt.next_shot]);
+    }
+    if (rt.options.run_for_ms != 0) {
+        until(rt.options.run_for_ms);
+    }
+    rt.platform.wait_for_event(ms);
+}
+
+} // namespace
+
+void wire_idle_wait(Runtime& rt) {
+    rt.vm.sched.hooks.wait_idle = [&rt](Vm&, uint32_t ms) { wait_idle(rt, ms); };
+}
+
+} // namespace tovrel
