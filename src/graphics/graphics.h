@@ -2,6 +2,7 @@
 // built on it (pictures, sprites, presentation) take part.
 #pragma once
 
+#include "graphics/display.h"
 #include "graphics/page.h"
 #include "graphics/row_kernels.h"
 #include "graphics/scene.h"
@@ -49,6 +50,7 @@ struct Graphics {
     int32_t front_page = 0;
     int32_t shell_front_page = 0; // the client-sized page made at start-up
     Scene scene;                  // sprites, redraw grids and the view
+    DisplayState display;         // window mode and full screen
     // Processors the scaler may split rows over; from the system at start.
     int processor_count;
     // State of the runtime library's pseudo-random generator (values 0..32767).

@@ -11,6 +11,7 @@ void register_graphics_calls(SyscallTable& table) {
     register_sprite_calls(table);
     register_sprite_sequence_calls(table);
     register_screen_calls(table);
+    register_display_calls(table);
     register_picture_calls(table);
 }
 

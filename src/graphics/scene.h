@@ -99,7 +99,7 @@ struct ViewState {
     int32_t mode_offset_x = 0, mode_offset_y = 0;
     int32_t base_offset_x = 0, base_offset_y = 0; // from screen_set_size
     // Env IGNORESCREENMODE: screen_set_offset adds screen_set_size's centring
-    // offset; otherwise the display-mode offset (none while that is not built).
+    // offset; otherwise the full-screen fit offset of the display state.
     bool ignore_screen_mode = false;
     // screen_set_size asks the shell for this client size.
     std::function<void(int32_t width, int32_t height)> resize_window;

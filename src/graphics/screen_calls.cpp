@@ -36,8 +36,8 @@ SyscallResult draw_unlock(const SyscallArgs& call) {
 SyscallResult screen_set_offset(const SyscallArgs& call) {
     Graphics& g = graphics_of(call);
     ViewState& v = g.scene.view;
-    int32_t bx = v.ignore_screen_mode ? v.base_offset_x : 0;
-    int32_t by = v.ignore_screen_mode ? v.base_offset_y : 0;
+    int32_t bx = v.ignore_screen_mode ? v.base_offset_x : g.display.fit_base_x;
+    int32_t by = v.ignore_screen_mode ? v.base_offset_y : g.display.fit_base_y;
     v.script_offset_x = int_arg(call, 1) + bx;
     v.script_offset_y = int_arg(call, 2) + by;
     update_bordered(v);

@@ -16,6 +16,26 @@ bool clip_window_rect(WindowRect& r, int32_t w, int32_t h) {
     return true;
 }
 
+namespace {
+
+void paint_overlay(const FrameView& f, uint8_t* window, uint32_t window_stride, WindowRect r) {
+    const WindowRect& o = f.overlay_rect;
+    if (!f.overlay) {
+        return;
+    }
+    int64_t x0 = std::max(r.x, o.x),
+            x1 = std::min<int64_t>(int64_t{r.x} + r.width, int64_t{o.x} + o.width);
+    int64_t y0 = std::max(r.y, o.y),
+            y1 = std::min<int64_t>(int64_t{r.y} + r.height, int64_t{o.y} + o.height);
+    for (int64_t y = y0; y < y1 && x0 < x1; ++y) {
+        std::memcpy(window + size_t(y) * window_stride + size_t(x0) * 3,
+                    f.overlay + size_t(y - o.y) * f.overlay_stride + size_t(x0 - o.x) * 3,
+                    size_t(x1 - x0) * 3);
+    }
+}
+
+} // namespace
+
 void paint_frame(const FrameView& f, uint8_t* window, uint32_t window_stride, int32_t w, int32_t h,
                  WindowRect r) {
     if (!clip_window_rect(r, w, h)) {
@@ -45,6 +65,7 @@ void paint_frame(const FrameView& f, uint8_t* window, uint32_t window_stride, in
             ++x;
         }
     }
+    paint_overlay(f, window, window_stride, r);
 }
 
 } // namespace tovrel

@@ -28,6 +28,11 @@ struct FrameView {
     bool bordered = false;
     int32_t grey_top = 0;
     int32_t grey_width = 0;
+    // A movie frame over the picture (null when none): 24-bit rows of
+    // overlay_rect's size, drawn where that rectangle lies in the window.
+    const uint8_t* overlay = nullptr;
+    uint32_t overlay_stride = 0;
+    WindowRect overlay_rect;
     // Window rectangles to repaint.
     const WindowRect* changed = nullptr;
     size_t changed_count = 0;

@@ -29,6 +29,11 @@ bool Platform::set_wallpaper(const std::string& path, int32_t style) {
     return set_desktop_wallpaper(path, style);
 }
 
+DisplayMode Platform::screen_mode() {
+    DesktopArea a = desktop_area();
+    return {a.right - a.left, a.bottom - a.top, 32, 0};
+}
+
 void Platform::exit_process(int code) {
     if (at_exit) {
         at_exit();

@@ -2,6 +2,7 @@
 // desktop) and one headless backend implement it; core code sees only this.
 #pragma once
 
+#include "platform/display_mode.h"
 #include "platform/frame_view.h"
 #include "platform/instance_lock.h"
 #include "platform/platform_events.h"
@@ -137,6 +138,31 @@ class Platform {
         return false;
     }
     // ---- end of frame presentation ----
+
+    // ---- Display modes and full screen ----
+    // The modes of the screen the window is on, and the screen's own size.
+    virtual std::vector<DisplayMode> display_modes() { return {screen_mode()}; }
+    virtual DisplayMode screen_mode();
+    // On: desktop full screen, the picture area becomes width x height, shown
+    // centred and scaled on the whole screen. Off: the window comes back at its
+    // size and place. False when the desktop refused (nothing changed).
+    virtual bool set_full_screen(bool on, int32_t width, int32_t height) {
+        (void)on;
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // The picture area of the window (its client size in window mode).
+    virtual void set_client_size(int32_t width, int32_t height) {
+        (void)width;
+        (void)height;
+    }
+    // How the picture area fills a window of another size.
+    virtual void set_scale_mode(ScaleMode) {}
+    // Full screen: the menu bar shows over the top of the picture.
+    virtual void set_menu_revealed(bool) {}
+    virtual void set_topmost(bool) {}
+    // ---- end of display modes and full screen ----
 
     // ---- Debug aids of the window ----
     // A strip under the picture that shows one line of text (UTF-8); the

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "shell/display_wiring.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/idle_wait.h"
@@ -292,11 +293,13 @@ void start_game(Runtime& rt) {
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
     wire_input(rt);
+    wire_display(rt);
     read_window_settings(rt);
     open_window(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
     write_runtime_setting(rt, Setting::FullScreenFit, fit);
     rt.shell.window.full_screen_fit = fit;
+    start_display(rt);
 
     if (!rt.options.debugger_socket.empty()) {
         rt.shell.debugger_attached = debugger_attach(vm, rt.options.debugger_socket);
@@ -310,6 +313,7 @@ void start_game(Runtime& rt) {
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
     set_picture_budget(rt, available_physical_memory());
     run_init_script(rt);
+    restore_saved_full_screen(rt);
 }
 
 void run_main_loop(Runtime& rt) {

@@ -64,7 +64,7 @@ struct WindowSettings {
     int32_t win_pos_x = kNeverPlaced;
     int32_t win_pos_y = kNeverPlaced;
     int32_t save_screen_pos = 1;
-    int32_t full_screen_fit = 0; // for the display modes, once they exist
+    int32_t full_screen_fit = 0;
 };
 
 struct ShellState {
@@ -72,7 +72,7 @@ struct ShellState {
     std::filesystem::path cache_root; // the fast-read list's folder line
     WindowSettings window;
     WindowPlacement placement;
-    // Full screen needs the display modes; until then the window stays a window.
+    // Kept by the display code after every switch.
     bool full_screen = false;
     // Set while the close question is open.
     bool closing = false;

@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
+#include "shell/display_wiring.h"
 #include "shell/runtime_settings.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
@@ -79,7 +80,7 @@ void save_window_settings(Runtime& rt) {
 
 void release_display(Runtime& rt) {
     step_title(rt, "KATAZUKE");
-    // Display modes are not built: the window is always in window mode.
+    leave_full_screen_at_exit(rt);
     clear_front_page(rt.graphics);
     step_title(rt, "KATAZUKE - END");
 }

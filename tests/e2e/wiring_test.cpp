@@ -344,8 +344,8 @@ TEST(Wiring, TheStoredFastModeFlagChoosesWhatCtrlSkips) {
     }
 }
 
-// Until the message window exists the text instructions pass; until the
-// display modes exist screen_set_size leaves the window as it is.
+// Until the message window exists the text instructions pass;
+// screen_set_size gives the window the client size asked for.
 TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
     GameRunner g;
     make_game(g, R"(.entry $main@GLOBAL
@@ -371,8 +371,8 @@ TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
     EXPECT_EQ(read_file(g.log_path()), "debug after text \n");
     Rgb shot;
     ASSERT_TRUE(read_rgb_png(shots / "shot-100.png", shot));
-    EXPECT_EQ(shot.width, 320);
-    EXPECT_EQ(shot.height, 200);
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 namespace tovrel {
 namespace {
 
+// The largest window side kept; a script asking for more gets this.
+constexpr int32_t kMaxHeadlessSide = 8192;
+
 BoxAnswer default_answer(BoxKind kind) {
     switch (kind) {
     case BoxKind::ErrorRetry:
@@ -103,11 +106,54 @@ std::string HeadlessPlatform::load_answers(std::string_view text) {
 
 bool HeadlessPlatform::create_window(std::string_view title, int32_t width, int32_t height) {
     title_ = title;
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    resize_image(width, height);
+    return true;
+}
+
+void HeadlessPlatform::resize_image(int32_t width, int32_t height) {
+    width_ = std::clamp(width, 0, kMaxHeadlessSide);
+    height_ = std::clamp(height, 0, kMaxHeadlessSide);
     window_stride_ = uint32_t(width_) * 3;
     window_image_.assign(size_t(window_stride_) * size_t(height_), 0);
+}
+
+std::vector<DisplayMode> HeadlessPlatform::display_modes() {
+    return {std::begin(kHeadlessModes), std::end(kHeadlessModes)};
+}
+
+bool HeadlessPlatform::set_full_screen(bool on, int32_t width, int32_t height) {
+    if (on == full_screen_) {
+        return true;
+    }
+    if (on) {
+        saved_width_ = width_;
+        saved_height_ = height_;
+        saved_x_ = x_;
+        saved_y_ = y_;
+        x_ = y_ = 0;
+        resize_image(width, height);
+    } else {
+        resize_image(saved_width_, saved_height_);
+        x_ = saved_x_;
+        y_ = saved_y_;
+    }
+    full_screen_ = on;
+    if (log_) {
+        std::fprintf(log_, "display %s %d x %d\n", on ? "full screen" : "window", width_, height_);
+        std::fflush(log_);
+    }
     return true;
+}
+
+void HeadlessPlatform::set_client_size(int32_t width, int32_t height) {
+    if (full_screen_) {
+        saved_width_ = width;
+        saved_height_ = height;
+        return;
+    }
+    if (width != width_ || height != height_) {
+        resize_image(width, height);
+    }
 }
 
 void HeadlessPlatform::present(const FrameView& frame) {

@@ -15,6 +15,13 @@
 
 namespace tovrel {
 
+// The screen's modes without a display: 4:3, 5:4, 16:10 and 16:9 sizes.
+inline constexpr DisplayMode kHeadlessModes[] = {
+    {640, 480, 32, 60},   {800, 600, 32, 60},   {1024, 768, 32, 60}, {1280, 720, 32, 60},
+    {1280, 800, 32, 60},  {1280, 1024, 32, 60}, {1366, 768, 32, 60}, {1440, 900, 32, 60},
+    {1680, 1050, 32, 60}, {1920, 1080, 32, 60},
+};
+
 class HeadlessPlatform final : public Platform {
   public:
     struct BoxRecord {
@@ -69,6 +76,18 @@ class HeadlessPlatform final : public Platform {
         return write_window_png(path, error);
     }
     // ---- end of frame presentation ----
+
+    // ---- Display modes and full screen ----
+    // One 1920 x 1080 screen with the fixed list of kHeadlessModes; full screen
+    // makes the window image the full-screen picture area, leaving gives the
+    // window its size and place back. Each switch is logged ("display full
+    // screen 1280 x 720", "display window 640 x 480").
+    std::vector<DisplayMode> display_modes() override;
+    DisplayMode screen_mode() override { return {1920, 1080, 32, 60}; }
+    bool set_full_screen(bool on, int32_t width, int32_t height) override;
+    void set_client_size(int32_t width, int32_t height) override;
+    bool full_screen() const { return full_screen_; }
+    // ---- end of display modes and full screen ----
 
     // The status strip and the notice are logged ("status TEXT", "notice
     // [CAPTION] TEXT", "notice closed"); the window image stays the picture.
@@ -155,6 +174,9 @@ class HeadlessPlatform final : public Platform {
     bool status_bar_ = false;
     std::string status_;
     bool drop_accept_ = false;
+    bool full_screen_ = false;
+    int32_t saved_width_ = 0, saved_height_ = 0, saved_x_ = 0, saved_y_ = 0;
+    void resize_image(int32_t width, int32_t height);
     std::vector<uint8_t> window_image_;
     uint32_t window_stride_ = 0;
     size_t frames_presented_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -21,8 +22,6 @@
 namespace tovrel {
 namespace {
 
-// The debug status strip under the picture, about a caption's height.
-constexpr int32_t kStatusBarHeight = 24;
 constexpr int kNoticeWidth = 360;
 constexpr int kNoticeHeight = 90;
 
@@ -155,7 +154,8 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
     destroy_window();
     std::string name(title);
     window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               width, height, SDL_WINDOW_SHOWN);
+                               width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         std::fprintf(stderr, "tovrel: no window: %s\n", SDL_GetError());
         return false;
@@ -164,44 +164,67 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
     clear_to_black();
     window_width_ = width;
     window_height_ = height;
-    shadow_stride_ = uint32_t(width) * 3;
-    shadow_.assign(size_t(shadow_stride_) * size_t(height), 0);
     if (renderer_) {
         DriverAllocations driver;
-        // Page rows are blue-green-red, which SDL calls BGR24.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                     width, height);
+        presenter_ = std::make_unique<SdlPresenter>(renderer_);
+        presenter_->set_picture_size(width, height);
+        layout_output();
     }
     return true;
 }
 
+const std::vector<uint8_t>& SdlPlatform::window_image() const {
+    static const std::vector<uint8_t> none;
+    return presenter_ ? presenter_->picture() : none;
+}
+
+void SdlPlatform::layout_output() {
+    if (!presenter_) {
+        return;
+    }
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int strip = status_bar_ && !full_screen_ ? kStatusBarHeight : 0;
+    window_width_ = ww;
+    window_height_ = std::max(wh - strip, 1);
+    int pixel_strip = wh > 0 ? strip * oh / wh : 0;
+    presenter_->set_output(0, ow, std::max(oh - pixel_strip, 1));
+}
+
+void SdlPlatform::to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const {
+    px = x;
+    py = y;
+    if (!presenter_ || window_width_ <= 0) {
+        return;
+    }
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > 0 && wh > 0) {
+        presenter_->to_picture(int32_t(int64_t{x} * ow / ww), int32_t(int64_t{y} * oh / wh), px,
+                               py);
+    }
+}
+
 void SdlPlatform::present(const FrameView& frame) {
-    if (!texture_ || frame.changed_count == 0) {
+    if (!presenter_ || frame.changed_count == 0) {
         return;
     }
     DriverAllocations driver;
-    for (size_t i = 0; i < frame.changed_count; ++i) {
-        WindowRect r = frame.changed[i];
-        if (!clip_window_rect(r, window_width_, window_height_)) {
-            continue;
-        }
-        paint_frame(frame, shadow_.data(), shadow_stride_, window_width_, window_height_, r);
-        SDL_Rect area{r.x, r.y, r.width, r.height};
-        SDL_UpdateTexture(texture_, &area,
-                          shadow_.data() + size_t(r.y) * shadow_stride_ + size_t(r.x) * 3,
-                          int(shadow_stride_));
+    if (presenter_->update(frame)) {
+        show_texture();
     }
-    show_texture();
 }
 
 void SdlPlatform::show_texture() {
-    if (!texture_) {
+    if (!presenter_) {
         clear_to_black();
         return;
     }
     DriverAllocations driver;
-    SDL_Rect picture{0, 0, window_width_, window_height_};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    // ImGui draws over the picture each time, so what it covered comes back whole.
+    presenter_->draw(imgui_ != nullptr);
     if (status_bar_ && imgui_) {
         imgui_->draw_strip(status_, window_height_);
     }
@@ -219,6 +242,7 @@ void SdlPlatform::show_status_bar(std::string_view text) {
     status_bar_ = true;
     status_ = text;
     SDL_SetWindowSize(window_, window_width_, window_height_ + kStatusBarHeight);
+    layout_output();
     show_texture();
 }
 
@@ -264,10 +288,7 @@ void SdlPlatform::destroy_window() {
     close_notice();
     imgui_.reset();
     status_bar_ = false;
-    if (texture_) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
+    presenter_.reset();
     if (renderer_) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -354,12 +375,17 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         if (int32_t code = mouse_code_of(sdl.button.button)) {
             EventKind kind =
                 sdl.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
-            pending_.push_back(event_of(kind, code, sdl.button.x, sdl.button.y));
+            int32_t px = 0, py = 0;
+            to_picture(sdl.button.x, sdl.button.y, px, py);
+            pending_.push_back(event_of(kind, code, px, py));
         }
         break;
-    case SDL_MOUSEMOTION:
-        pending_.push_back(event_of(EventKind::MouseMove, 0, sdl.motion.x, sdl.motion.y));
+    case SDL_MOUSEMOTION: {
+        int32_t px = 0, py = 0;
+        to_picture(sdl.motion.x, sdl.motion.y, px, py);
+        pending_.push_back(event_of(EventKind::MouseMove, 0, px, py));
         break;
+    }
     case SDL_MOUSEWHEEL: {
         int32_t steps = sdl.wheel.y;
         if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
@@ -400,6 +426,10 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
             pending_.push_back(event_of(EventKind::FocusLost));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            show_texture();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            layout_output();
             show_texture();
             break;
         default:

@@ -16,6 +16,10 @@ union SDL_Event;
 namespace tovrel {
 
 class ImguiLayer;
+class SdlPresenter;
+
+// The debug status strip under the picture, about a caption's height.
+inline constexpr int32_t kStatusBarHeight = 24;
 
 class SdlPlatform final : public Platform {
   public:
@@ -41,11 +45,24 @@ class SdlPlatform final : public Platform {
     // as an event.
     void warp_mouse(int32_t x, int32_t y);
 
-    // Paints the changed rectangles into the window image and uploads only
-    // those to the streaming texture.
+    // Paints the changed rectangles into the picture image and uploads only
+    // the rows that changed; a frame that changed nothing is not presented.
     void present(const FrameView& frame) override;
-    // The window image the texture is uploaded from (blue-green-red rows).
-    const std::vector<uint8_t>& window_image() const { return shadow_; }
+    // The picture image the texture is made from (blue-green-red rows).
+    const std::vector<uint8_t>& window_image() const;
+
+    // Display modes and full screen (sdl_display.cpp).
+    std::vector<DisplayMode> display_modes() override;
+    DisplayMode screen_mode() override;
+    bool set_full_screen(bool on, int32_t width, int32_t height) override;
+    void set_client_size(int32_t width, int32_t height) override;
+    void set_scale_mode(ScaleMode mode) override;
+    void set_menu_revealed(bool revealed) override { menu_revealed_ = revealed; }
+    void set_topmost(bool on) override;
+    // Whether the full-screen menu bar is to be shown over the picture.
+    bool menu_revealed() const { return menu_revealed_; }
+    // A window position (SDL's points) as a picture position.
+    void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
 
     void show_status_bar(std::string_view text) override;
     void set_status_text(std::string_view text) override;
@@ -69,14 +86,18 @@ class SdlPlatform final : public Platform {
     void clear_to_black();
     // The window image again (after an expose), black before the first frame.
     void show_texture();
+    // The renderer's pixels under the status strip go to the picture.
+    void layout_output();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> shadow_; // the window image, blue-green-red
-    uint32_t shadow_stride_ = 0;
+    std::unique_ptr<SdlPresenter> presenter_;
+    // The picture area in window points (the window without the strip).
     int32_t window_width_ = 0;
     int32_t window_height_ = 0;
+    bool full_screen_ = false;
+    int32_t saved_x_ = 0, saved_y_ = 0, saved_width_ = 0, saved_height_ = 0;
+    bool menu_revealed_ = false;
     bool video_started_ = false;
     std::unique_ptr<ImguiLayer> imgui_; // made when first needed
     bool status_bar_ = false;

@@ -1,0 +1,155 @@
+#include "platform/sdl/sdl_presenter.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstring>
+
+namespace tovrel {
+namespace {
+
+bool one_to_one(const PictureLayout& l) {
+    return l.target.width == l.source_width && l.target.height == l.source_height;
+}
+
+} // namespace
+
+SdlPresenter::SdlPresenter(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    keeps_picture_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlPresenter::~SdlPresenter() {
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+    }
+}
+
+void SdlPresenter::set_picture_size(int32_t width, int32_t height) {
+    picture_width_ = std::max(width, 1);
+    picture_height_ = std::max(height, 1);
+    picture_.assign(size_t(picture_width_) * 3 * size_t(picture_height_), 0);
+    next_.assign(picture_.size(), 0);
+    relayout();
+}
+
+void SdlPresenter::set_output(int32_t top, int32_t width, int32_t height) {
+    top_ = top;
+    output_width_ = std::max(width, 1);
+    output_height_ = std::max(height, 1);
+    relayout();
+}
+
+void SdlPresenter::set_mode(ScaleMode mode) {
+    mode_ = mode;
+    relayout();
+}
+
+void SdlPresenter::relayout() {
+    if (picture_width_ == 0 || output_width_ == 0) {
+        return;
+    }
+    layout_ = layout_picture(mode_, picture_width_, picture_height_, output_width_, output_height_);
+    scaler_.prepare(layout_);
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+    }
+    // XRGB8888 is what the renderers draw without converting.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 output_width_, output_height_);
+    window_.assign(size_t(output_width_) * size_t(output_height_), 0xFF000000u);
+    drawn_.clear();
+    upload({0, 0, picture_width_, picture_height_});
+    drawn_.assign(1, {0, 0, output_width_, output_height_});
+    if (texture_) {
+        SDL_UpdateTexture(texture_, nullptr, window_.data(), output_width_ * 4);
+    }
+}
+
+void SdlPresenter::upload(WindowRect r) {
+    if (!clip_window_rect(r, picture_width_, picture_height_)) {
+        return;
+    }
+    uint32_t stride = uint32_t(picture_width_) * 3;
+    WindowRect w;
+    if (one_to_one(layout_)) {
+        w = {layout_.target.x + r.x, layout_.target.y + r.y, r.width, r.height};
+        for (int32_t y = 0; y < r.height; ++y) {
+            const uint8_t* in = picture_.data() + size_t(r.y + y) * stride + size_t(r.x) * 3;
+            uint32_t* out = window_.data() + size_t(w.y + y) * size_t(output_width_) + size_t(w.x);
+            for (int32_t x = 0; x < r.width; ++x, in += 3) {
+                out[x] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+            }
+        }
+    } else {
+        w = picture_rect_to_window(layout_, r);
+        scaler_.scale(picture_.data(), stride, window_.data(), uint32_t(output_width_), w);
+    }
+    if (w.width <= 0 || w.height <= 0) {
+        return;
+    }
+    if (texture_) {
+        SDL_Rect area{w.x, w.y, w.width, w.height};
+        SDL_UpdateTexture(texture_, &area,
+                          window_.data() + size_t(w.y) * size_t(output_width_) + size_t(w.x),
+                          output_width_ * 4);
+    }
+    drawn_.push_back(w);
+}
+
+bool SdlPresenter::update(const FrameView& frame) {
+    uint32_t stride = uint32_t(picture_width_) * 3;
+    bool changed = false;
+    for (size_t i = 0; i < frame.changed_count; ++i) {
+        WindowRect r = frame.changed[i];
+        if (!clip_window_rect(r, picture_width_, picture_height_)) {
+            continue;
+        }
+        paint_frame(frame, next_.data(), stride, picture_width_, picture_height_, r);
+        // Runs of rows that differ from what is shown are taken over and uploaded.
+        size_t offset = size_t(r.x) * 3, bytes = size_t(r.width) * 3;
+        int32_t run = -1;
+        for (int32_t y = r.y; y <= r.y + r.height; ++y) {
+            bool differs = false;
+            if (y < r.y + r.height) {
+                uint8_t* shown = picture_.data() + size_t(y) * stride + offset;
+                const uint8_t* fresh = next_.data() + size_t(y) * stride + offset;
+                differs = std::memcmp(shown, fresh, bytes) != 0;
+                if (differs) {
+                    std::memcpy(shown, fresh, bytes);
+                }
+            }
+            if (differs && run < 0) {
+                run = y;
+            } else if (!differs && run >= 0) {
+                upload({r.x, run, r.width, y - run});
+                changed = true;
+                run = -1;
+            }
+        }
+    }
+    return changed;
+}
+
+void SdlPresenter::draw(bool everything) {
+    if (!texture_) {
+        return;
+    }
+    if (everything || !keeps_picture_) {
+        SDL_Rect all{0, top_, output_width_, output_height_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &all);
+    } else {
+        for (const WindowRect& w : drawn_) {
+            SDL_Rect src{w.x, w.y, w.width, w.height};
+            SDL_Rect dst{w.x, w.y + top_, w.width, w.height};
+            SDL_RenderCopy(renderer_, texture_, &src, &dst);
+        }
+    }
+    drawn_.clear();
+}
+
+void SdlPresenter::to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const {
+    window_to_picture(layout_, x, y - top_, px, py);
+}
+
+} // namespace tovrel
