@@ -132,7 +132,8 @@ std::string Assembler::line(std::string_view text, SourceLine where) {
     if (info->code == static_cast<uint16_t>(Opcode::Line)) {
         wrote_lines_ = true;
     } else if (source_lines_ && where.line <= INT16_MAX) {
-        const std::string_view number[] = {std::to_string(where.line)};
+        const std::string line = std::to_string(where.line);
+        const std::string_view number[] = {line};
         emit_instruction(buffer_, *find_opcode(static_cast<uint16_t>(Opcode::Line)), number, where);
     }
     return emit_instruction(buffer_, *info, tokens.subspan(1), where);

@@ -80,9 +80,9 @@ std::string tables(const SyscallTable& registered) {
         text += row(line.call, here);
     }
     std::set<std::string_view> others;
-    for (const auto& [hash, entry] : registered.entries) {
+    for (const auto& [hash, slot] : registered.index) {
         if (!listed.count(hash)) {
-            others.insert(entry.name);
+            others.insert(registered.entries[slot].name);
         }
     }
     if (!others.empty()) {
