@@ -52,8 +52,11 @@ test-asan: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DTOVREL_WERROR=ON -DTOVREL_SANITIZE=ON -DTOVREL_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
+	@# The window tests draw with SDL's software renderer: a GL driver loaded and
+	@# unloaded by SDL leaks where the leak checker can no longer name it.
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
 # The threaded parts (the scaler's workers and their row sharing) under ThreadSanitizer;
