@@ -2,6 +2,8 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "shell/debug_log_place.h"
+#include "shell/env_ranges.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
@@ -12,6 +14,7 @@
 #include "shell/startup_steps.h"
 #include "shell/text_wiring.h"
 #include "storage/name_hash.h"
+#include "vm/debug_log.h"
 #include "vm/debugger_link.h"
 #include "vm/event_handlers.h"
 #include "vm/event_names.h"
@@ -254,6 +257,7 @@ void start_game(Runtime& rt) {
     std::error_code ec;
     std::filesystem::current_path(rt.storage.game_folder, ec);
     read_game_settings(rt);
+    std::vector<std::string> env_reports = keep_env_in_range(rt.env);
     Scheduler& s = vm.sched;
     s.settings.no_update_on_wait0 = env_int(rt.env, EnvInt::NOUPDATEONWAIT0);
     s.settings.max_fps = env_int(rt.env, EnvInt::MAX_FPS);
@@ -287,6 +291,10 @@ void start_game(Runtime& rt) {
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
     wire_input(rt);
     read_window_settings(rt);
+    place_debug_log(rt);
+    for (const std::string& line : env_reports) {
+        append_debug_log(vm, line);
+    }
     open_window(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
     write_runtime_setting(rt, Setting::FullScreenFit, fit);
