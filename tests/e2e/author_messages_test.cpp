@@ -89,8 +89,9 @@ TEST(AuthorMessages, TheRunLogIsAppendedToOrWrittenToStandardOutput) {
     GameRunner g;
     g.write("fastdata/tovrel.env", kEnv);
     g.pack("fastdata");
-    g.script("start", ".entry $main@GLOBAL\n.function $init@GLOBAL\nspush \"hello\"\n"
-                      "sys.void debugout 1\nret\n.function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    g.script("start",
+             ".entry $main@GLOBAL\n.function $init@GLOBAL\nspush \"hello\"\n"
+             "sys.void debugout 1\nret\n.function $main@GLOBAL\nsys.void system_end 0\nret\n");
     g.pack("scenario");
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(g.run({"--headless", "--log", g.log_path().string(), g.game().string()}).status,
@@ -107,8 +108,10 @@ TEST(AuthorMessages, TheScreenshotFolderIsMadeWhenMissing) {
     GameRunner g;
     g.write("fastdata/tovrel.env", kEnv);
     g.pack("fastdata");
-    g.script("start", ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
-                      ".function $main@GLOBAL\npush 500\nsys.void time_wait 1\nsys.void system_end 0\nret\n");
+    g.script(
+        "start",
+        ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+        ".function $main@GLOBAL\npush 500\nsys.void time_wait 1\nsys.void system_end 0\nret\n");
     g.pack("scenario");
     fs::path shots = g.log_path("new") / "shots";
     RunResult r =
@@ -136,8 +139,9 @@ void make_writable(const fs::path& folder) {
 TEST(AuthorMessages, TheDebugLogOfAnUnwritableGameGoesToTheStateFolder) {
     GameRunner g;
     g.write("fastdata/tovrel.env", kEnv);
-    g.script("start", ".entry $main@GLOBAL\n.function $init@GLOBAL\nspush \"noted\"\n"
-                      "sys.void debugout 1\nret\n.function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    g.script("start",
+             ".entry $main@GLOBAL\n.function $init@GLOBAL\nspush \"noted\"\n"
+             "sys.void debugout 1\nret\n.function $main@GLOBAL\nsys.void system_end 0\nret\n");
     fs::path state = g.log_path("state") / "tovrel";
     if (!make_unwritable(g.game())) {
         make_writable(g.game());
