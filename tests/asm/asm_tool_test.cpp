@@ -139,9 +139,14 @@ TEST(AsmTool, BuildWritesTheNamesBesideAndWarnsAtArgumentCounts) {
     EXPECT_NE(names.find(" $main@GLOBAL\n"), std::string::npos) << names;
     EXPECT_NE(names.find(" $helper@GLOBAL\n"), std::string::npos) << names;
 
-    // Line instructions come from the source lines unless switched off.
+    // Line instructions come from the source lines unless switched off; the
+    // disassembly names the functions the symbol file knows.
     ToolResult with = asm_tool({"dis", out.string()});
     EXPECT_NE(with.out.find("    line 4\n    text "), std::string::npos) << with.out;
+    EXPECT_NE(with.out.find(".function $main@GLOBAL = "), std::string::npos) << with.out;
+    EXPECT_NE(with.out.find("    call.void $helper@GLOBAL 0\n"), std::string::npos) << with.out;
+    std::filesystem::remove(dir / "game.sym");
+    EXPECT_EQ(asm_tool({"dis", out.string()}).out.find("$main@GLOBAL"), std::string::npos);
     ASSERT_EQ(asm_tool({"build", main.string(), "-o", out.string(), "--no-lines"}).status, 0);
     ToolResult without = asm_tool({"dis", out.string()});
     EXPECT_EQ(without.out.find("    line "), std::string::npos) << without.out;
