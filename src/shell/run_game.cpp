@@ -236,8 +236,15 @@ void wire_runtime(Runtime& rt) {
         vm.hooks.report = [&rt](Vm& v, std::string_view message) {
             log_line(rt, "report", locate_message(v, message));
         };
-        vm.debug.hooks.log_line = [&rt](std::string_view text) { log_line(rt, "debug", text); };
     }
+    // In debug mode the terminal sees the debug log too, for an author who
+    // started the game there.
+    vm.debug.hooks.log_line = [&rt](std::string_view text) {
+        log_line(rt, "debug", text);
+        if (debug_mode(rt)) {
+            std::fprintf(stderr, "tovrel: %s\n", to_utf8_or_raw(text).c_str());
+        }
+    };
 }
 
 void start_game(Runtime& rt) {

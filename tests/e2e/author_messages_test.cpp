@@ -46,6 +46,8 @@ TEST(AuthorMessages, AMissingFunctionIsNamedWhenTheSymbolFileIsThere) {
     std::string log = read_file(g.log_path("with.log"));
     EXPECT_NE(log.find("report START.TVO(5) : " + shown), std::string::npos) << log;
     EXPECT_NE(log.find("debug " + named + "\n"), std::string::npos) << log;
+    EXPECT_NE(with.err.find("tovrel: " + named + "\n"), std::string::npos)
+        << "debug mode shows it on the terminal too: " << with.err;
     EXPECT_NE(log.find("box retry START.TVO(5) : " + shown), std::string::npos)
         << "the box keeps the system's own text: " << log;
 
