@@ -57,6 +57,7 @@ const ProgramHelp kAppHelp = {
     nullptr,
     kOptions,
     "tovrel --headless --run-for 3000 --shot-at 2500 --shot-dir shots game",
+    "An argument /DEBUG:SOCKET attaches the game to tovrel-dbg listening at SOCKET.\n"
     "The exit status is the game's exit code (-1 becomes 255); 2 for wrong arguments.\n",
 };
 

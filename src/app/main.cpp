@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
         rt->options.game_folders = {std::filesystem::absolute(o.game_dir, ec)};
     }
     rt->options.settings_root = user_settings_folder();
+    rt->options.state_root = user_state_folder();
     rt->options.debugger_socket = debugger_socket_argument(argc, argv);
     rt->options.virtual_clock = o.headless;
     rt->options.allow_tools = o.allow_tools;

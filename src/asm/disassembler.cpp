@@ -3,8 +3,10 @@
 #include "asm/instruction_extent.h"
 #include "asm/number_literals.h"
 #include "asm/string_literals.h"
+#include "asm/symbol_names.h"
 #include "asm/type_names.h"
 #include "asm/var_operand.h"
+#include "base/cp932.h"
 #include "base/le.h"
 #include "vm/opcodes.h"
 #include "vm/syscall_catalogue.h"
@@ -30,9 +32,10 @@ std::string label_name(size_t offset) {
 
 class Disassembler {
   public:
-    Disassembler(const TvoImage& image, bool scrambled, bool for_source_lines)
+    Disassembler(const TvoImage& image, bool scrambled, bool for_source_lines,
+                 const FunctionNames* names)
         : image_(image), code_(image.code), scrambled_(scrambled),
-          for_source_lines_(for_source_lines), length_(code_.size() + 1, 0),
+          for_source_lines_(for_source_lines), names_(names), length_(code_.size() + 1, 0),
           boundary_(code_.size() + 1, false), labelled_(code_.size() + 1, false) {}
 
     std::string run();
@@ -44,6 +47,7 @@ class Disassembler {
     std::optional<std::string> label_at(int64_t position) const;
     std::string position(int64_t offset) const;
     std::string jump(size_t operand_at) const;
+    std::string function(uint32_t hash) const;
     void header();
     void instruction(size_t pos);
     void operands(size_t pos, const OpcodeInfo& info);
@@ -52,6 +56,7 @@ class Disassembler {
     std::span<const uint8_t> code_;
     bool scrambled_ = false;
     bool for_source_lines_ = false;
+    const FunctionNames* names_ = nullptr;
     std::vector<size_t> length_; // at an instruction start its length; 0 for a raw byte
     std::vector<bool> boundary_; // an instruction or raw byte starts here (or the end)
     std::vector<bool> labelled_;
@@ -163,6 +168,21 @@ std::string Disassembler::jump(size_t operand_at) const {
         .value_or("rel:" + std::to_string(load_i32le(&code_[operand_at])));
 }
 
+// By name when one is known that reads back as the same hash, else "${0x...}".
+std::string Disassembler::function(uint32_t hash) const {
+    if (names_) {
+        auto it = names_->find(hash);
+        if (it != names_->end()) {
+            std::string text = to_utf8_or_raw(it->second);
+            Parsed<uint32_t> back = asm_text::function_hash(text);
+            if (back.ok() && back.value == hash && !text.starts_with("${")) {
+                return text;
+            }
+        }
+    }
+    return "${" + hex32(hash) + "}";
+}
+
 void Disassembler::header() {
     if (image_.entry != kNoEntry) {
         out_ += ".entry " + position(image_.entry) + "\n";
@@ -183,7 +203,7 @@ void Disassembler::header() {
         out_ += ".nolines\n";
     }
     for (const TvoFunction& f : image_.functions) {
-        out_ += ".function ${" + hex32(f.hash) + "} = " + position(f.offset) + "\n";
+        out_ += ".function " + function(f.hash) + " = " + position(f.offset) + "\n";
     }
     if (!out_.empty()) {
         out_ += '\n';
@@ -226,7 +246,7 @@ void Disassembler::operands(size_t pos, const OpcodeInfo& info) {
         out_ += " " + jump(pos + 2);
         return;
     case OperandLayout::Call:
-        out_ += " ${" + hex32(load_u32le(p)) + "} " + i16(p + 8);
+        out_ += " " + function(load_u32le(p)) + " " + i16(p + 8);
         return;
     case OperandLayout::Sys: {
         std::string_view name = syscall_name(load_u32le(p));
@@ -253,8 +273,9 @@ void Disassembler::operands(size_t pos, const OpcodeInfo& info) {
 
 } // namespace
 
-std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines) {
-    return Disassembler(image, scrambled, for_source_lines).run();
+std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines,
+                        const FunctionNames* names) {
+    return Disassembler(image, scrambled, for_source_lines, names).run();
 }
 
 } // namespace tovrel

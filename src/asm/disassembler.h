@@ -1,6 +1,7 @@
 // The disassembler: a compiled script image back to assembly text.
 #pragma once
 
+#include "vm/symbol_file.h"
 #include "vm/tvo_format.h"
 
 #include <string>
@@ -10,6 +11,8 @@ namespace tovrel {
 // Text that assemble() turns back into the same image byte for byte, whatever
 // the code holds; what has no instruction form is written as raw bytes. For
 // an assembler that adds line instructions, code without any gets ".nolines".
-std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines = false);
+// Functions whose names are given are written by name, the others as hashes.
+std::string disassemble(const TvoImage& image, bool scrambled, bool for_source_lines = false,
+                        const FunctionNames* names = nullptr);
 
 } // namespace tovrel

@@ -225,8 +225,8 @@ void Emitter::check_argument_count(std::string_view name, int32_t given) {
                              : std::to_string(arity->min) + " to " + std::to_string(arity->max);
     out_.warnings.push_back(std::string(where_.source) + ":" + std::to_string(where_.line) +
                             ": warning: " + std::string(name) + " takes " + wanted + " argument" +
-                            (wanted == "1" ? "" : "s") + " (" + std::string(info->arguments) +
-                            "), given " + std::to_string(given));
+                            (wanted.ends_with(" 1") || wanted == "1" ? "" : "s") + " (" +
+                            std::string(info->arguments) + "), given " + std::to_string(given));
 }
 
 std::string Emitter::types_operand() {

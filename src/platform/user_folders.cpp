@@ -26,4 +26,8 @@ std::filesystem::path user_data_folder() {
     return xdg_folder("XDG_DATA_HOME", ".local/share");
 }
 
+std::filesystem::path user_state_folder() {
+    return xdg_folder("XDG_STATE_HOME", ".local/state");
+}
+
 } // namespace tovrel

@@ -12,5 +12,8 @@ std::filesystem::path user_settings_folder();
 // $XDG_DATA_HOME/tovrel, else ~/.local/share/tovrel: save data of games whose
 // own folder cannot be written. Empty likewise.
 std::filesystem::path user_data_folder();
+// $XDG_STATE_HOME/tovrel, else ~/.local/state/tovrel: the debug logs of games
+// whose own folder cannot be written. Empty likewise.
+std::filesystem::path user_state_folder();
 
 } // namespace tovrel

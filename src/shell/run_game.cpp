@@ -2,7 +2,9 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "shell/debug_log_place.h"
 #include "shell/display_wiring.h"
+#include "shell/env_ranges.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/idle_wait.h"
@@ -15,6 +17,7 @@
 #include "shell/startup_steps.h"
 #include "shell/text_wiring.h"
 #include "storage/name_hash.h"
+#include "vm/debug_log.h"
 #include "vm/debugger_link.h"
 #include "vm/event_handlers.h"
 #include "vm/event_names.h"
@@ -240,8 +243,15 @@ void wire_runtime(Runtime& rt) {
         vm.hooks.report = [&rt](Vm& v, std::string_view message) {
             log_line(rt, "report", locate_message(v, message));
         };
-        vm.debug.hooks.log_line = [&rt](std::string_view text) { log_line(rt, "debug", text); };
     }
+    // In debug mode the terminal sees the debug log too, for an author who
+    // started the game there.
+    vm.debug.hooks.log_line = [&rt](std::string_view text) {
+        log_line(rt, "debug", text);
+        if (debug_mode(rt)) {
+            std::fprintf(stderr, "tovrel: %s\n", to_utf8_or_raw(text).c_str());
+        }
+    };
 }
 
 void start_game(Runtime& rt) {
@@ -261,6 +271,7 @@ void start_game(Runtime& rt) {
     std::error_code ec;
     std::filesystem::current_path(rt.storage.game_folder, ec);
     read_game_settings(rt);
+    std::vector<std::string> env_reports = keep_env_in_range(rt.env);
     Scheduler& s = vm.sched;
     s.settings.no_update_on_wait0 = env_int(rt.env, EnvInt::NOUPDATEONWAIT0);
     s.settings.max_fps = env_int(rt.env, EnvInt::MAX_FPS);
@@ -295,6 +306,10 @@ void start_game(Runtime& rt) {
     wire_input(rt);
     wire_display(rt);
     read_window_settings(rt);
+    place_debug_log(rt);
+    for (const std::string& line : env_reports) {
+        append_debug_log(vm, line);
+    }
     open_window(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
     write_runtime_setting(rt, Setting::FullScreenFit, fit);

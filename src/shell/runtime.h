@@ -35,6 +35,9 @@ struct StartOptions {
     std::vector<std::filesystem::path> game_folders;
     // Where the settings store keeps every game's file; empty: none is written.
     std::filesystem::path settings_root;
+    // Where the debug log goes when the game folder cannot be written; empty:
+    // nowhere else.
+    std::filesystem::path state_root;
     // "/DEBUG:PATH": the debugger's socket; empty when none.
     std::string debugger_socket;
     // The headless platform: its clock only moves when slept on.

@@ -162,8 +162,8 @@ void op_syscall(InterpState& st, bool keep_result, uint8_t* operand) {
     const SyscallEntry* entry = site == 0 ? nullptr : &st.vm.syscalls.entries[site - 1u];
     if (!entry) {
         st.store(st.start);
-        report(st.vm, sjis_format("組み込み関数[%08X]は定義されていません", hash));
-        log_syscall_name(st.vm, hash);
+        report(st.vm, sjis_format("組み込み関数[%08X]は定義されていません", hash),
+               syscall_name_note(hash));
         st.push(int_value(0));
         finish_call_stack(st, base, keep_result);
         return;

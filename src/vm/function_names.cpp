@@ -1,7 +1,6 @@
 #include "vm/function_names.h"
 
 #include "base/text_format.h"
-#include "vm/debug_log.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/vm.h"
 
@@ -51,22 +50,17 @@ std::string_view enclosing_function_name(Vm& vm, ScriptObject& object, uint32_t 
     return it == names.end() ? std::string_view() : std::string_view(it->second);
 }
 
-void log_function_name(Vm& vm, uint32_t hash) {
-    std::string_view name = function_name(vm, hash);
-    if (!name.empty()) {
-        std::string text(name);
-        append_debug_log(vm, sjis_format("function [%08X] is %s", hash, text.c_str()));
-    }
+std::string function_name_note(Vm& vm, uint32_t hash) {
+    std::string name(function_name(vm, hash));
+    return name.empty() ? name : sjis_format("function [%08X] is %s", hash, name.c_str());
 }
 
-void log_syscall_name(Vm& vm, uint32_t hash) {
-    std::string_view name = syscall_name(hash);
-    if (!name.empty()) {
-        std::string text(name);
-        append_debug_log(vm, sjis_format("system call [%08X] is %s, which this runtime does "
-                                         "not provide yet",
-                                         hash, text.c_str()));
-    }
+std::string syscall_name_note(uint32_t hash) {
+    std::string name(syscall_name(hash));
+    return name.empty() ? name
+                        : sjis_format("system call [%08X] is %s, which this runtime does not "
+                                      "provide yet",
+                                      hash, name.c_str());
 }
 
 } // namespace tovrel

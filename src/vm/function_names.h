@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tovrel {
@@ -18,9 +19,9 @@ std::string_view function_name(Vm& vm, uint32_t hash);
 // The function of the object whose code holds the offset; empty when unknown.
 std::string_view enclosing_function_name(Vm& vm, ScriptObject& object, uint32_t offset);
 
-// Beside a report that shows a hash: one debug-log line with the name of the
-// function, or of the system call, when it is known.
-void log_function_name(Vm& vm, uint32_t hash);
-void log_syscall_name(Vm& vm, uint32_t hash);
+// Beside a report that shows a hash: the debug-log line that names the
+// function, or the system call, when it is known; empty otherwise.
+std::string function_name_note(Vm& vm, uint32_t hash);
+std::string syscall_name_note(uint32_t hash);
 
 } // namespace tovrel

@@ -63,7 +63,7 @@ std::string locate_message(const Vm& vm, std::string_view message) {
     return text;
 }
 
-void report_script_error(Vm& vm, std::string_view message) {
+void report_script_error(Vm& vm, std::string_view message, std::string_view detail) {
     if (vm.forced_reporting) {
         vm.debug.settings.debug_mode = true;
     }
@@ -77,6 +77,9 @@ void report_script_error(Vm& vm, std::string_view message) {
     }
     std::string text = locate_message(vm, message);
     append_debug_log(vm, text);
+    if (!detail.empty()) {
+        append_debug_log(vm, detail);
+    }
     show_retry(vm.boxes, text);
 }
 

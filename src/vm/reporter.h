@@ -15,7 +15,8 @@ struct Vm;
 std::string locate_message(const Vm& vm, std::string_view message);
 
 // Silent in product mode. A report whose showing is forced switches the
-// machine to debug mode first.
-void report_script_error(Vm& vm, std::string_view message);
+// machine to debug mode first. The detail (the name behind a hash, say) goes
+// to the debug log after the message, never into the box.
+void report_script_error(Vm& vm, std::string_view message, std::string_view detail = {});
 
 } // namespace tovrel

@@ -151,11 +151,12 @@ CodePos require_function(Vm& vm, uint32_t hash) {
             return pos;
         }
         vm.forced_reporting = true;
-        report(vm, sjis_format("関数 [%08X] がメモリ上に発見できませんでした。\n"
-                               "関数が存在する場合には、$load_libraryを忘れていませんか？\n"
-                               "グループ指定(@～～)は正しく行われていますか？",
-                               hash));
-        log_function_name(vm, hash);
+        report(vm,
+               sjis_format("関数 [%08X] がメモリ上に発見できませんでした。\n"
+                           "関数が存在する場合には、$load_libraryを忘れていませんか？\n"
+                           "グループ指定(@～～)は正しく行われていますか？",
+                           hash),
+               function_name_note(vm, hash));
     }
 }
 

@@ -89,6 +89,7 @@ struct Vm {
 };
 
 // Sends a script error to the reporter.
-void report(Vm& vm, std::string_view message);
+// The detail, when given, follows the message in the debug log only.
+void report(Vm& vm, std::string_view message, std::string_view detail = {});
 
 } // namespace tovrel

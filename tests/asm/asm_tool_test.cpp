@@ -124,6 +124,35 @@ TEST(AsmTool, SourceErrorsNameTheFileAndLineAndWriteNothing) {
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
 }
 
+TEST(AsmTool, BuildWritesTheNamesBesideAndWarnsAtArgumentCounts) {
+    TempDir dir;
+    fs::path main = dir.write("main.tvs", std::string(kMain) + "    sys.void string_left 1\n");
+    fs::path helper = dir.write("helper.tvs", kHelper);
+    fs::path out = dir / "game.tvo";
+    ToolResult built =
+        asm_tool({"build", main.string(), helper.string(), "--output=" + out.string()});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err,
+              main.string() + ":10: warning: string_left takes 2 arguments (text, n), given 1\n");
+    std::string names = read_file(dir / "game.sym");
+    EXPECT_EQ(names.rfind("TovrelSym1\n", 0), 0u) << names;
+    EXPECT_NE(names.find(" $main@GLOBAL\n"), std::string::npos) << names;
+    EXPECT_NE(names.find(" $helper@GLOBAL\n"), std::string::npos) << names;
+
+    // Line instructions come from the source lines unless switched off; the
+    // disassembly names the functions the symbol file knows.
+    ToolResult with = asm_tool({"dis", out.string()});
+    EXPECT_NE(with.out.find("    line 4\n    text "), std::string::npos) << with.out;
+    EXPECT_NE(with.out.find(".function $main@GLOBAL = "), std::string::npos) << with.out;
+    EXPECT_NE(with.out.find("    call.void $helper@GLOBAL 0\n"), std::string::npos) << with.out;
+    std::filesystem::remove(dir / "game.sym");
+    EXPECT_EQ(asm_tool({"dis", out.string()}).out.find("$main@GLOBAL"), std::string::npos);
+    ASSERT_EQ(asm_tool({"build", main.string(), "-o", out.string(), "--no-lines"}).status, 0);
+    ToolResult without = asm_tool({"dis", out.string()});
+    EXPECT_EQ(without.out.find("    line "), std::string::npos) << without.out;
+    EXPECT_NE(without.out.find(".nolines\n"), std::string::npos) << without.out;
+}
+
 TEST(AsmTool, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

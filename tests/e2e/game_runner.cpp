@@ -20,12 +20,14 @@ GameRunner::GameRunner() : game_(dir_ / "game"), work_(dir_ / "work") {
     fs::create_directories(work_ / "run");
     for (char** e = environ; *e; ++e) {
         std::string_view entry = *e;
-        if (!entry.starts_with("XDG_CONFIG_HOME=") && !entry.starts_with("XDG_RUNTIME_DIR=")) {
+        if (!entry.starts_with("XDG_CONFIG_HOME=") && !entry.starts_with("XDG_RUNTIME_DIR=") &&
+            !entry.starts_with("XDG_STATE_HOME=")) {
             env_.emplace_back(entry);
         }
     }
     env_.push_back("XDG_CONFIG_HOME=" + (work_ / "config").string());
     env_.push_back("XDG_RUNTIME_DIR=" + (work_ / "run").string());
+    env_.push_back("XDG_STATE_HOME=" + (work_ / "state").string());
 }
 
 void GameRunner::set_env(const std::string& name, const std::string& value) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <zlib.h>
@@ -49,6 +50,47 @@ TEST(SyscallCatalogue, HashIsCrcOfQualifiedName) {
     }
     EXPECT_FALSE(is_catalogued_syscall("page_create@TOVREL"));
     EXPECT_EQ(syscall_name(0), std::string_view{});
+}
+
+TEST(SyscallCatalogue, ArgumentTextsGiveTheirCounts) {
+    struct Case {
+        std::string_view text;
+        int32_t min, max;
+        bool variadic;
+    };
+    const Case cases[] = {
+        {"-", 0, 0, false},
+        {"name", 1, 1, false},
+        {"width, height [, colour]", 2, 3, false},
+        {"page, name [, x [, y]]", 2, 4, false},
+        {"[ignored, mask]", 0, 2, false},
+        {"file name, ...", 1, 1, true},
+        {"...", 0, 0, true},
+        {"sprite [, frame, duration, ...] [, final frame]", 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::optional<SyscallArity> a = syscall_arity(c.text);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->min, c.min);
+        EXPECT_EQ(a->max, c.max);
+        EXPECT_EQ(a->variadic, c.variadic);
+    }
+    EXPECT_FALSE(syscall_arity("").has_value()) << "not described";
+    EXPECT_FALSE(syscall_arity("a [, b").has_value()) << "an open bracket";
+}
+
+TEST(SyscallCatalogue, EveryDescribedCallHasReadableArgumentsAndASummary) {
+    for (const SyscallInfo& call : kSyscalls) {
+        SCOPED_TRACE(std::string(call.name));
+        if (call.arguments.empty()) {
+            continue;
+        }
+        EXPECT_TRUE(syscall_arity(call.arguments).has_value()) << call.arguments;
+        EXPECT_FALSE(call.result.empty());
+        EXPECT_FALSE(call.summary.empty());
+    }
+    EXPECT_EQ(syscall_info("string_left")->arguments, "text, n");
 }
 
 TEST(EventNames, EveryStemFindsItsEntry) {

@@ -4,8 +4,10 @@
 #include "vm/debug_log.h"
 #include "vm/editor_launch.h"
 #include "vm/reporter.h"
+#include "vm/syscall_catalogue.h"
 #include "vm/watch_list.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -93,6 +95,25 @@ TEST_F(ReporterTest, DebugLogGetsOneDatedLinePerReport) {
     std::string expected = "260304_0905 NEST.TVO(50) : " + std::string(kMessage) +
                            "\n260304_0905 3 日本 \n260304_0905 out \n";
     EXPECT_EQ(to_utf8_or_raw(read_file(dir.path() / "debugout.log")), expected);
+}
+
+TEST_F(ReporterTest, AnUnknownCallKnownToTheCatalogueIsNamedInTheLogOnly) {
+    debug_mode();
+    platform.queue_answer(BoxAnswer::Retry);
+    platform.queue_answer(BoxAnswer::Retry);
+    eval("sys.void maj_deal_by_luck 0\nsys.void {0x12345678} 0");
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08X", syscall_hash("maj_deal_by_luck"));
+    ASSERT_EQ(platform.boxes().size(), 2u);
+    EXPECT_TRUE(platform.boxes()[0].text.ends_with(") : 組み込み関数[" + std::string(hash) +
+                                                   "]は定義されていません"))
+        << "the box keeps the system's text: " << platform.boxes()[0].text;
+    std::string log = to_utf8_or_raw(read_file(dir.path() / "debugout.log"));
+    EXPECT_NE(log.find("]は定義されていません\n260304_0905 system call [" + std::string(hash) +
+                       "] is maj_deal_by_luck, which this runtime does not provide yet\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("system call [12345678]"), std::string::npos) << log;
 }
 
 TEST_F(ReporterTest, ProductModeIsSilentButAForcedReportShows) {

@@ -32,7 +32,8 @@ constexpr ProgramHelp kHelp = {
     "       tovrel-asm dis IN.tvo\n",
     "  build   assemble the sources, in order, into one compiled script file, and\n"
     "          write the names of its functions into OUT.sym beside it\n"
-    "  dis     print a compiled script file as text that builds back to it\n",
+    "  dis     print a compiled script file as text that builds back to it, with\n"
+    "          the function names of IN.sym beside it when there is one\n",
     kOptions,
     "tovrel-asm build start.tvs -o game/scenario/start.tvo",
     "Warnings (a system call given a number of arguments it does not take) go to\n"
@@ -122,7 +123,12 @@ int dis(const std::string& path) {
     case TvoError::TooManyReadMarks:
         return fail(path + ": damaged compiled script (more read marks than its size allows)");
     }
-    std::string text = disassemble(image, scrambled, true);
+    // The names of the symbol file beside it, when there is one.
+    std::optional<FunctionNames> names;
+    if (std::optional<std::string> symbols = read_whole(fs::path(path).replace_extension(".sym"))) {
+        names = decode_symbol_file(*symbols);
+    }
+    std::string text = disassemble(image, scrambled, true, names ? &*names : nullptr);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0
                                                                            : fail("cannot write");
 }
