@@ -5,6 +5,7 @@
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
+#include "shell/message_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
@@ -194,6 +195,7 @@ void wire_runtime(Runtime& rt) {
     register_input_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
+    wire_message_window(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -299,6 +301,7 @@ void start_game(Runtime& rt) {
         reread_fast_read_list(rt);
     }
     start_text(rt);
+    start_message_window(rt);
     // The rest of the player's settings join this with the configuration dialogs.
     vm.sched.skip.fast_mode_ar =
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
