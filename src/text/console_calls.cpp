@@ -53,7 +53,8 @@ SyscallResult console_font(const SyscallArgs& call) {
     int32_t size = int_or(call, 2, 20);
     int32_t width = int_or(call, 3, size / 2);
     int32_t pitch = int_or(call, 4, size * 5 / 4);
-    apply_console_record(call, make_record('f', {size, width, pitch, int_or(call, 5, 0)}, text_arg(call, 1)));
+    apply_console_record(
+        call, make_record('f', {size, width, pitch, int_or(call, 5, 0)}, text_arg(call, 1)));
     return done_int(call, 0);
 }
 

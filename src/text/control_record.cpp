@@ -14,8 +14,7 @@ uint32_t digit_value(char c) {
 
 } // namespace
 
-std::string make_record(char letter, std::initializer_list<int32_t> fields,
-                        std::string_view tail) {
+std::string make_record(char letter, std::initializer_list<int32_t> fields, std::string_view tail) {
     std::string record(1, letter);
     for (int32_t v : fields) {
         char field[16];

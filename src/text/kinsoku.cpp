@@ -8,8 +8,9 @@
 namespace tovrel {
 
 std::string_view default_line_start_forbidden() {
-    static const std::string set = to_cp932_or_raw(
-        "ー、。，．」』）？！ぁぃぅぇぉっゃゅょゎァィゥェォャュョヮヵヶ゛゜ゝゞヽヾ〟・…：；‐】〕］｝〉》");
+    static const std::string set =
+        to_cp932_or_raw("ー、。，．」』）？！ぁぃぅぇぉっゃゅょゎァィゥェォャュョヮヵヶ゛゜ゝゞヽヾ"
+                        "〟・…：；‐】〕］｝〉》");
     return set;
 }
 

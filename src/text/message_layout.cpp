@@ -168,8 +168,9 @@ LineFit fit_line(std::string_view text, const std::vector<int32_t>& advances, in
     if (!zone_break && !placed.empty()) {
         const Placed& p = placed.back();
         bool next_banned = refused != std::string_view::npos && starts_banned(refused);
-        bool adjust = k == 0 ? ends_banned(p.pos) || next_banned
-                             : !(avail >= fit.total + cell || (starts_banned(p.pos) && !next_banned));
+        bool adjust = k == 0
+                          ? ends_banned(p.pos) || next_banned
+                          : !(avail >= fit.total + cell || (starts_banned(p.pos) && !next_banned));
         if (adjust && placed.size() >= 2) {
             const Placed& q = placed[placed.size() - 2];
             if (!ends_banned(q.pos)) {
@@ -289,8 +290,8 @@ TextStep lay_out_line(Text& t, Vm& vm, ScriptThread& thread) {
     }
     std::string_view line = std::string_view(text).substr(0, fit.bytes);
     if (w.first_line && w.log_suspension == 0) {
-        w.first_line_text.append(line.substr(0, kSlotBytes - 1 - std::min(w.first_line_text.size(),
-                                                                           kSlotBytes - 1)));
+        w.first_line_text.append(
+            line.substr(0, kSlotBytes - 1 - std::min(w.first_line_text.size(), kSlotBytes - 1)));
     }
     if (contains(line, m.open_quote) || (w.quote_flags & kOpensVoice) != 0) {
         open_line_voice(w.voices, c.y);
