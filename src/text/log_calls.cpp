@@ -130,11 +130,19 @@ SyscallResult replay(const SyscallArgs& call, bool nowait) {
             w.page_mode = PageMode::Clear;
             position = last_page_start(w.log, PageMode::Clear);
         }
+        cur.nowait = nowait;
         if (nowait) {
             w.console.nowait = 1;
         }
         cur.position = cur.start = position;
     }
+    // A clear record of the page would end the nowait of log_replay_nowait.
+    auto apply_logged = [&](std::string_view record) {
+        apply_record(t, vm, call.thread, record, false);
+        if (cur.nowait) {
+            w.console.nowait = 1;
+        }
+    };
     while (cur.position >= 0 && cur.position < kLogEnd) {
         bool first = cur.position == cur.start;
         std::string_view entry = log_entry_at(w.log, cur.position);
@@ -142,7 +150,7 @@ SyscallResult replay(const SyscallArgs& call, bool nowait) {
         bool record = !entry.empty() && entry[0] == '\\';
         if (!record) {
             if (first) {
-                apply_record(t, vm, call.thread, "w", false);
+                apply_logged("w");
             }
             set_pending(w.slots, entry);
             cur.position = after;
@@ -153,7 +161,7 @@ SyscallResult replay(const SyscallArgs& call, bool nowait) {
         }
         if (w.page_mode == PageMode::PageWait && entry == "\\n") {
             if (first) {
-                apply_record(t, vm, call.thread, "w", false);
+                apply_logged("w");
                 cur.position = after;
                 return run_again(call, frame);
             }
@@ -177,9 +185,9 @@ SyscallResult replay(const SyscallArgs& call, bool nowait) {
                 continue;
             }
         }
-        apply_record(t, vm, call.thread, entry.substr(1), false);
+        apply_logged(entry.substr(1));
         if (first && entry != "\\w") {
-            apply_record(t, vm, call.thread, "w", false);
+            apply_logged("w");
         }
         return run_again(call, frame);
     }

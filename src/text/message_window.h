@@ -49,6 +49,7 @@ inline constexpr int32_t kParenthesesIndent = 4;
 struct ReplayCursor {
     int32_t position = 0; // 0: no replay on the thread
     int32_t start = 0;
+    bool nowait = false; // log_replay_nowait
 };
 
 struct PendingEvent {

@@ -344,16 +344,13 @@ TEST(Wiring, TheStoredFastModeFlagChoosesWhatCtrlSkips) {
     }
 }
 
-// Until the message window exists the text instructions pass; until the
-// display modes exist screen_set_size leaves the window as it is.
+// Until the display modes exist screen_set_size leaves the window as it is.
 TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
     GameRunner g;
     make_game(g, R"(.entry $main@GLOBAL
 .function $init@GLOBAL
     ret
 .function $main@GLOBAL
-    text "こんにちは"
-    text.end
     push 480
     push 640
     sys.void screen_set_size 2

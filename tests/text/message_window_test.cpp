@@ -311,10 +311,18 @@ TEST_F(MessageWindowTest, ReplayLaysThePageOutAgainAndFillsTheVoiceTable) {
     EXPECT_EQ(last_page_start(w().log, PageMode::Clear), second_page) << "nothing logged";
 
     voices.clear();
-    run_script("push -1\nsys log_replay_nowait 1");
+    run_script(R"(push -1
+    sys log_prev_page 1
+    sys log_prev_page 1
+    sys log_replay_nowait 1)");
     EXPECT_TRUE(voices.empty()) << "no voices without waiting";
+    EXPECT_EQ(line_voice_at(w().voices, 0)->more_voices, "second") << "yet in the table";
     EXPECT_EQ(w().console.nowait, 0);
-    EXPECT_EQ(to_utf8_or_raw(w().first_line_text), "次のページ");
+    EXPECT_EQ(to_utf8_or_raw(w().first_line_text), "「一つ目の声二つ目の")
+        << "two texts on one line";
+
+    run_script("push -1\nsys log_replay 1");
+    EXPECT_EQ(to_utf8_or_raw(w().first_line_text), "次のページ") << "the last page";
 }
 
 TEST_F(MessageWindowTest, ALoadDropsThePendingTextAndHidesTheWindow) {
