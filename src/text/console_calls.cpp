@@ -6,6 +6,8 @@
 #include "vm/call_args.h"
 #include "vm/vm.h"
 
+#include <algorithm>
+
 namespace tovrel {
 namespace {
 
@@ -157,7 +159,9 @@ SyscallResult log_suspend(const SyscallArgs& call) {
 }
 
 SyscallResult log_resume(const SyscallArgs& call) {
-    --window(call).log_suspension;
+    // A resume without its suspend would stop the log for good.
+    int32_t& depth = window(call).log_suspension;
+    depth = std::max(0, depth - 1);
     return done_int(call, 0);
 }
 

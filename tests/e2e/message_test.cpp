@@ -2,6 +2,7 @@
 // in a window the game's scripts draw, an English paragraph broken at blanks,
 // and a backlog page replayed as it was first shown. Pictures are compared
 // with tests/e2e/golden (regenerate with TOVREL_UPDATE_GOLDEN=1).
+#include "base/cp932.h"
 #include "game_runner.h"
 #include "rgb_png.h"
 #include "storage/name_hash.h"
@@ -203,6 +204,67 @@ TEST(MessageWindow, TheBacklogReplaysAPageAsItWasShown) {
     ASSERT_TRUE(read_rgb_png(shots / "shot-2500.png", replayed));
     EXPECT_NE(first.pixels, second.pixels);
     EXPECT_EQ(first.pixels, replayed.pixels);
+}
+
+// The env's layout switches reach the window: where each line of the same
+// text starts and how wide it is.
+TEST(MessageWindow, TheEnvsLayoutSwitchesShapeTheLines) {
+    struct Case {
+        const char* env;
+        const char* text;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"", "太郎「あいうえおかきくけこさしすせそたち」", "line 10 10 200 \nline 30 35 180 \n"},
+        {"NAMEPOPUP 0\n", "太郎「あいうえおかきくけこさしすせそたち」",
+         "line 10 10 200 \nline 70 35 140 \nline 70 60 80 \n"},
+        {"SPACEINDENT 0\n", "「あいうえおかきくけこさしすせそたち」",
+         "line 10 10 200 \nline 10 35 180 \n"},
+        {"INDENTOFFSET 10\n", "「あいうえおかきくけこさしすせそたち」",
+         "line 10 10 200 \nline 40 35 140 \nline 40 60 40 \n"},
+        {"KINSOKU_TYPE 2\n", "あいうえおかきくけこさし", "line 10 10 160 \nline 10 35 80 \n"},
+        {"GYOUTOUKINSOKU さ\n", "あいうえおかきくけこさし", "line 10 10 180 \nline 10 35 60 \n"},
+    };
+    for (const Case& c : cases) {
+        GameRunner g;
+        g.write("fastdata/tovrel.env", std::string(kEnv) + to_cp932_or_raw(c.env));
+        g.pack("fastdata");
+        g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $on_line@GLOBAL
+    params page:int x:int y:int w:int h:int nowait:int
+    load _w
+    load _y
+    load _x
+    spush "line"
+    sys.void debugout 4
+    ret
+.function $main@GLOBAL
+    push )" + hash_of("$on_line@GLOBAL") +
+                              R"(
+    spush event:line_drawn
+    sys.void event_add 2
+    push 140
+    push 200
+    push 10
+    push 10
+    sys get_frontbuffer 0
+    sys.void console_set 5
+    text ")" + c.text + R"("
+    text.end
+    sys.void system_end 0
+    ret
+)");
+        g.pack("scenario");
+        RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string lines = read_file(g.log_path());
+        for (size_t at; (at = lines.find("debug ")) != std::string::npos;) {
+            lines.erase(at, 6);
+        }
+        EXPECT_EQ(lines, c.lines) << c.env;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The message window laid out with a real font: the events a text raises,
 // NAMEPOPUP and its folded quotes, the records, replays of the log.
 #include "base/cp932.h"
+#include "text/control_record.h"
 #include "text/message_calls.h"
 #include "text/message_instructions.h"
 #include "text/message_layout.h"
@@ -341,6 +342,58 @@ TEST_F(MessageWindowTest, ALoadDropsThePendingTextAndHidesTheWindow) {
     EXPECT_EQ(w().log_suspension, 0);
     EXPECT_EQ(t.strip, nullptr);
     EXPECT_EQ(log_entry_at(w().log, kLogEnd - 9), to_cp932_or_raw("あいう"));
+}
+
+TEST_F(MessageWindowTest, ChoiceSkipDropsTheTextAndTellsOfUnreadLines) {
+    w().shown = true;
+    vm.sched.skip.choice = true;
+    for (bool read : {false, true}) {
+        vm.already_read = read;
+        invalidated.clear();
+        std::vector<std::string> events = show("読み飛ばされる文");
+        EXPECT_EQ(events,
+                  read ? std::vector<std::string>{} : std::vector<std::string>{"unread_skipped"});
+        EXPECT_TRUE(invalidated.empty()) << "nothing drawn";
+        EXPECT_FALSE(has_pending(w().slots));
+    }
+}
+
+TEST_F(MessageWindowTest, ConsoleCallsSetAndAnswerFromTheWindow) {
+    EXPECT_EQ(call("console_set", {12345, 20, 30, 100, 50}), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "console_set : ページが存在しません");
+    EXPECT_EQ(w().console.page, front);
+    call("console_setpos", {45, 70});
+    struct Query {
+        const char* name;
+        int32_t result;
+    };
+    const Query queries[] = {{"console_get_x", 25},     {"console_get_y", 40},
+                             {"console_get_abs_x", 45}, {"console_get_abs_y", 70},
+                             {"console_is_shown", 0},   {"console_get_size", 20}};
+    for (const Query& q : queries) {
+        EXPECT_EQ(call(q.name, {}), q.result) << q.name;
+    }
+    call("console_show", {});
+    EXPECT_TRUE(w().shown);
+    call("console_font", {"ＭＳ 明朝", 16});
+    EXPECT_EQ(w().console.width, 8);
+    EXPECT_EQ(w().console.pitch, 20);
+    call("log_resume", {});
+    call("log_suspend", {});
+    call("console_locate", {1, 2});
+    call("log_resume", {});
+    EXPECT_EQ(w().log_suspension, 0) << "an unmatched resume does not count";
+    EXPECT_EQ(w().console.x, 1);
+    std::string font = "\\" + make_record('f', {16, 8, 20, 0}, to_cp932_or_raw("ＭＳ 明朝"));
+    EXPECT_EQ(log_entry_at(w().log, kLogEnd - int32_t(font.size()) - 3), font)
+        << "the font was logged, the position was not";
+    w().replaying = 1;
+    call("console_hide", {});
+    EXPECT_TRUE(w().shown) << "not while replaying";
+    w().replaying = 0;
+    call("console_hide", {});
+    EXPECT_FALSE(w().shown);
 }
 
 } // namespace
