@@ -22,8 +22,9 @@ void append_entry(MessageLog& log, std::string_view prefix, std::string_view bod
     uint8_t* data = log.bytes.data();
     std::memmove(data, data + length, log.bytes.size() - length);
     uint8_t* out = data + log.bytes.size() - length;
-    std::memcpy(out, prefix.data(), prefix.size());
-    std::memcpy(out + prefix.size(), body.data(), body.size());
+    // An empty view may have no data at all.
+    std::copy(prefix.begin(), prefix.end(), out);
+    std::copy(body.begin(), body.end(), out + prefix.size());
     out[length - 3] = 0;
     out[length - 2] = static_cast<uint8_t>(length);
     out[length - 1] = static_cast<uint8_t>(length >> 8);

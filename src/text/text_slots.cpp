@@ -51,7 +51,7 @@ void append_pending(TextSlots& s, std::string_view text) {
     TextSlot& out = s.slots[size_t(to)];
     if (to != s.pending) {
         std::string_view old = pending_text(s);
-        std::memcpy(out.bytes.data(), old.data(), old.size());
+        std::copy(old.begin(), old.end(), out.bytes.data());
         out.length = old.size();
         out.in_use = true;
         if (s.pending >= 0) {
@@ -60,7 +60,7 @@ void append_pending(TextSlots& s, std::string_view text) {
         s.pending = to;
     }
     size_t n = fitting(text, kSlotBytes - 1 - out.length);
-    std::memcpy(out.bytes.data() + out.length, text.data(), n);
+    std::copy_n(text.begin(), n, out.bytes.data() + out.length);
     out.length += n;
     out.bytes[out.length] = 0;
 }
@@ -76,7 +76,9 @@ void rewrite_pending(TextSlots& s, std::string_view text) {
     }
     TextSlot& slot = s.slots[size_t(s.pending)];
     size_t n = fitting(text, kSlotBytes - 1);
-    std::memmove(slot.bytes.data(), text.data(), n);
+    if (n != 0) {
+        std::memmove(slot.bytes.data(), text.data(), n);
+    }
     slot.length = n;
     slot.bytes[n] = 0;
 }
