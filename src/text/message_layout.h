@@ -6,6 +6,11 @@
 #include "text/text.h"
 #include "vm/vm.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 namespace tovrel {
 
 // Again: the instruction runs once more (after the handlers of the events the
