@@ -38,6 +38,8 @@ void reset_message_window(Text& t) {
 void reset_message_state(Text& t) {
     reset_message_window(t);
     clear_log(t.window.log);
+    // Its passages were those of a page of the game that ended.
+    clear_line_voices(t.window.voices);
 }
 
 } // namespace tovrel

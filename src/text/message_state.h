@@ -24,7 +24,8 @@ void restore_message_snapshot(Text& t, const MessageSnapshot& saved);
 // After a load: the pending text and the glyph strip go, the window is hidden,
 // the skip-top-newline flag and the log suspension end, no replay runs.
 void reset_message_window(Text& t);
-// A reset of the game state: the same, and the log is emptied.
+// A reset of the game state: the same, and the log and the line-voice table
+// are emptied.
 void reset_message_state(Text& t);
 
 } // namespace tovrel

@@ -396,5 +396,21 @@ TEST_F(MessageWindowTest, ConsoleCallsSetAndAnswerFromTheWindow) {
     EXPECT_FALSE(w().shown);
 }
 
+TEST_F(MessageWindowTest, DebugModeNamesTheLineInTheTitleAndKeepsThePageText) {
+    std::vector<std::string> titles;
+    w().hooks.show_title = [&](std::string_view title) { titles.emplace_back(title); };
+    for (bool debug : {false, true}) {
+        vm.debug.settings.debug_mode = debug;
+        thread0().frames.back().line = 12;
+        record("w");
+        message_text(t, vm, to_cp932_or_raw("一行目"));
+        record("N");
+        record("p");
+        EXPECT_EQ(titles.size(), debug ? 1u : 0u);
+    }
+    EXPECT_EQ(titles[0], "UNIT.tvs(12)");
+    EXPECT_EQ(w().debug_page_text, "UNIT.tvs(12)\n" + to_cp932_or_raw("一行目") + "\r\n");
+}
+
 } // namespace
 } // namespace tovrel::test
