@@ -154,6 +154,17 @@ TEST(MessageWindow, JapaneseTextIsLaidOutInTheGamesWindow) {
         "message_page.png");
 }
 
+// A thought in "「（…）」" is shown in its parentheses alone, indented after
+// "（"; with KINSOKU_TYPE 1 the last cell of each line hangs.
+TEST(MessageWindow, AThoughtInParenthesesWithAHangingLastCell) {
+    expect_golden("KINSOKU_TYPE 1\n",
+                  R"(    text "「（ここはどこなのだろう。見覚えのない景色ばかりが続く。"
+    text "道の先に、小さな灯りがひとつ見えた。）」"
+    text.end
+)",
+                  "message_kinsoku.png");
+}
+
 // An English paragraph in a game that asks for breaks at blanks.
 TEST(MessageWindow, EnglishTextBreaksAtBlanksWithWordWrap) {
     expect_golden("WORDWRAP 1\nNAMEPOPUP 0\n",
