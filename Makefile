@@ -8,7 +8,9 @@ BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD_RUN)/demo-game
-SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD_RUN)/shots
+SHOTS        ?= --shot-at 500,1500,2500,3500,5200,6000,9000,10000,10800 --shot-dir $(BUILD_RUN)/shots
+# The player's clicks and wheel turns of a headless `make run`.
+RUN_INPUT    ?= --input demo/run-input.txt
 
 .PHONY: all deps build run test test-asan test-tsan bench fuzz format docs clean
 
@@ -33,8 +35,8 @@ run:
 	@cmake --build $(BUILD_RUN) -j $(JOBS) --target tovrel demo_game
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		mkdir -p $(BUILD_RUN)/shots; \
-		echo "$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME)"; \
-		$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(SHOTS) $(GAME); \
+		echo "$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(RUN_INPUT) $(SHOTS) $(GAME)"; \
+		$(BUILD_RUN)/src/app/tovrel --headless --log /dev/stdout $(RUN_INPUT) $(SHOTS) $(GAME); \
 		echo "screenshots: $(BUILD_RUN)/shots"; \
 	else \
 		echo "$(BUILD_RUN)/src/app/tovrel $(GAME)"; \

@@ -10,6 +10,7 @@
 #include "shell/idle_wait.h"
 #include "shell/input_handler.h"
 #include "shell/mahjong_wiring.h"
+#include "shell/message_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
@@ -201,6 +202,7 @@ void wire_runtime(Runtime& rt) {
     wire_graphics(rt);
     wire_text(rt);
     wire_mahjong(rt);
+    wire_message_window(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -323,6 +325,7 @@ void start_game(Runtime& rt) {
         reread_fast_read_list(rt);
     }
     start_text(rt);
+    start_message_window(rt);
     // The rest of the player's settings join this with the configuration dialogs.
     vm.sched.skip.fast_mode_ar =
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);

@@ -2,6 +2,7 @@
 
 #include "graphics/front_page.h"
 #include "shell/graphics_wiring.h"
+#include "text/message_state.h"
 #include "vm/thread_list.h"
 
 namespace tovrel {
@@ -12,7 +13,7 @@ void reset_run_state(Runtime& rt) {
     // snapshot lists and the save flags.
     vm.globals.clear();
     // Sound: the script channels stop unless thread_end_all kept them.
-    // Text: the message window, its log and the per-thread text state.
+    reset_message_state(rt.text);
     reset_input(rt.shell.input);
     rt.shell.input.locked = false;
     reset_run_threads(vm);

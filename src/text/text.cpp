@@ -34,6 +34,10 @@ void set_face(FontContext& ctx, std::string_view face) {
 
 void release_thread_text(Text& t, const ScriptThread& thread) {
     t.stacks.erase(&thread);
+    // A replay ends with its thread.
+    if (t.window.replays.erase(&thread) != 0 && t.window.replays.empty()) {
+        t.window.replaying = 0;
+    }
 }
 
 FontContext& top_pen(Text& t, const ScriptThread& thread, int32_t page) {

@@ -36,7 +36,10 @@ void select_font(Text& t, const FontContext& ctx, int32_t s) {
     }
 }
 
-int32_t advance_of(Text& t, const FontContext& ctx, std::string_view ch, int32_t s) {
+// Drawing makes single-byte characters one pixel narrower at scale 4; the
+// message window's line layout counts them without that.
+int32_t advance_of(Text& t, const FontContext& ctx, std::string_view ch, int32_t s,
+                   bool narrow_single = true) {
     uint16_t key = glyph_key(ch);
     if (ctx.cache_usable && t.cache.open() && t.cache.offset[key] != 0 &&
         t.cache.advance[key] != 0) {
@@ -47,7 +50,7 @@ int32_t advance_of(Text& t, const FontContext& ctx, std::string_view ch, int32_t
         return cx;
     }
     // Single-byte characters are one pixel narrower.
-    return std::max(0, ((cx + 3) >> 2) - (key <= 256 ? 1 : 0));
+    return std::max(0, ((cx + 3) >> 2) - (narrow_single && key <= 256 ? 1 : 0));
 }
 
 void draw_into_dib(Text& t, std::string_view ch, int32_t x, int32_t y) {
@@ -220,6 +223,21 @@ TextExtent measure_text(Text& t, const FontContext& ctx, std::string_view text, 
         i += n;
     }
     return e;
+}
+
+void measure_layout(Text& t, const FontContext& ctx, std::string_view text) {
+    t.advances.clear();
+    if (!drawable_size(ctx)) {
+        t.advances.assign(sjis::char_count(text), 0);
+        return;
+    }
+    int32_t s = text_scale(t);
+    select_font(t, ctx, s);
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sjis::char_length(text, i);
+        t.advances.push_back(advance_of(t, ctx, text.substr(i, n), s, false));
+        i += n;
+    }
 }
 
 DrawnText draw_text(Text& t, const FontContext& ctx, int32_t page, std::string_view text) {

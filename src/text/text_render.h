@@ -24,6 +24,10 @@ struct TextExtent {
 // width lies outside 1..1024 measures 0 and draws nothing.
 TextExtent measure_text(Text& t, const FontContext& ctx, std::string_view text, bool keep);
 
+// The advances of the characters as the message window's line layout counts
+// them (single-byte characters not narrowed), into t.advances.
+void measure_layout(Text& t, const FontContext& ctx, std::string_view text);
+
 struct DrawnText {
     int32_t advance = 0;
     Rect rect;

@@ -232,6 +232,9 @@ void op_text(InterpState& st, uint16_t op, uint8_t* operand) {
     auto code = static_cast<Opcode>(op);
     TextStep step = TextStep::Done;
     st.store(st.next);
+    // The hooks take a control record's values off the stack and inject the
+    // handlers of the events they raise above this frame.
+    size_t depth = st.t.frames.size();
     if (code == Opcode::TextEnd) {
         if (st.vm.hooks.text_end) {
             step = st.vm.hooks.text_end(st.vm, st.t);
@@ -256,6 +259,14 @@ void op_text(InterpState& st, uint16_t op, uint8_t* operand) {
         st.pc = st.start;
         st.yield = Yield::Yielded;
     }
+    if (st.t.frames.size() == depth) {
+        st.top = st.frame().stack_top;
+        return;
+    }
+    if (st.t.frames.size() > depth) {
+        st.t.frames[depth - 1].pos.offset = st.pc;
+    }
+    st.frames_changed = true;
 }
 
 } // namespace tovrel

@@ -26,6 +26,7 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: story done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
 
     // The title fully shown is the scrambled title picture, unscrambled exactly,
@@ -69,6 +70,34 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     EXPECT_GE(top, 404);
     EXPECT_LT(bottom, 404 + 96);
     EXPECT_LT(differing, size_t(64 * 96 / 2)) << "the frame's transparent parts were drawn";
+}
+
+// With the clicks and wheel turns of `make run`: the story is clicked through,
+// the backlog shows the first page, and leaving it shows the second page as
+// it was.
+TEST(SampleGame, TellsItsStoryWithClicksAndABacklog) {
+    GameRunner g;
+    for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+        fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+    }
+    fs::path shots = g.log_path("shots");
+    fs::create_directories(shots);
+    fs::path input = fs::path(TOVREL_DEMO_SOURCE) / "run-input.txt";
+    RunResult r =
+        g.run({"--headless", "--input", input.string(), "--log", g.log_path().string(), "--shot-at",
+               "9000,10000,10800", "--shot-dir", shots.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    size_t backlog = log.find("debug sample game: backlog page \n");
+    ASSERT_NE(backlog, std::string::npos) << log;
+    EXPECT_LT(backlog, log.find("debug sample game: story page 2 \n")) << log;
+    EXPECT_NE(log.find("debug sample game: story done \n"), std::string::npos) << log;
+    Rgb page2, in_backlog, back;
+    ASSERT_TRUE(read_rgb_png(shots / "shot-9000.png", page2));
+    ASSERT_TRUE(read_rgb_png(shots / "shot-10000.png", in_backlog));
+    ASSERT_TRUE(read_rgb_png(shots / "shot-10800.png", back));
+    EXPECT_NE(page2.pixels, in_backlog.pixels);
+    EXPECT_EQ(page2.pixels, back.pixels);
 }
 
 } // namespace

@@ -344,16 +344,13 @@ TEST(Wiring, TheStoredFastModeFlagChoosesWhatCtrlSkips) {
     }
 }
 
-// Until the message window exists the text instructions pass;
 // screen_set_size gives the window the client size asked for.
-TEST(Wiring, CallsOfSubsystemsStillToComeKeepTheirInterimBehaviour) {
+TEST(Wiring, ScreenSetSizeGivesTheWindowTheClientSize) {
     GameRunner g;
     make_game(g, R"(.entry $main@GLOBAL
 .function $init@GLOBAL
     ret
 .function $main@GLOBAL
-    text "こんにちは"
-    text.end
     push 480
     push 640
     sys.void screen_set_size 2
