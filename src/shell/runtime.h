@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
 #include "shell/env_settings.h"
@@ -95,6 +96,7 @@ struct Runtime {
     Vm vm;
     Graphics graphics;
     Text text;
+    Persist persist;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;

@@ -1,0 +1,88 @@
+#include "shell/persist_wiring.h"
+
+#include "base/cp932.h"
+#include "persist/persist_calls.h"
+#include "persist/run_state.h"
+#include "shell/run_state_reset.h"
+#include "shell/runtime_settings.h"
+#include "shell/settings_escape.h"
+#include "vm/debug_log.h"
+
+#include <unistd.h>
+
+namespace tovrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+const SettingKey* fixed_setting(std::string_view name) {
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.name == name) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+Setting setting_of(const SettingKey* key) {
+    return static_cast<Setting>(key - kSettingKeys);
+}
+
+// A folder we may write into, made when missing.
+bool writable_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string path_part(std::string_view sjis) {
+    return sjis.empty() ? "_" : escape_settings_text(sjis, EscapeFor::PathPart);
+}
+
+} // namespace
+
+void wire_persist(Runtime& rt) {
+    Persist& p = rt.persist;
+    rt.vm.persist = &p;
+    register_persist_calls(rt.vm.syscalls);
+    PersistHooks& h = p.hooks;
+    h.read_setting = [&rt](std::string_view name, int32_t fallback) {
+        const SettingKey* key = fixed_setting(name);
+        return key ? read_runtime_setting(rt, setting_of(key)) : read_named_setting(rt, name, fallback);
+    };
+    h.write_setting = [&rt](std::string_view name, int32_t value) {
+        const SettingKey* key = fixed_setting(name);
+        if (key) {
+            write_runtime_setting(rt, setting_of(key), value);
+        } else {
+            write_named_setting(rt, name, value);
+        }
+    };
+    h.debug_output = [&rt](std::string_view sjis) { append_debug_log(rt.vm, sjis); };
+    h.pump = [&rt] { pump_messages(rt.pump); };
+}
+
+void start_persist(Runtime& rt) {
+    Persist& p = rt.persist;
+    p.load_save_disabled = env_int(rt.env, EnvInt::LOADSAVEDISABLE) != 0;
+    fs::path base = rt.shell.cache_root.empty() ? rt.storage.game_folder : rt.shell.cache_root;
+    fs::path own = base / "savedata";
+    p.folders.read.clear();
+    fs::path user = user_data_folder();
+    if (writable_folder(own) || user.empty()) {
+        p.folders.write = own;
+        p.folders.read = {own};
+        return;
+    }
+    // A game on read-only media: its saves go to the player's data folder,
+    // and those that came with the game are still found.
+    p.folders.write = user / path_part(env_string(rt.env, EnvText::REG_GLOBAL)) /
+                      path_part(env_string(rt.env, EnvText::REG_LOCAL)) / "savedata";
+    p.folders.read = {p.folders.write, own};
+}
+
+void load_saved_game(Runtime& rt) {
+    load_pending_save(rt.vm, rt.persist, [&rt] { reset_run_state(rt); });
+}
+
+} // namespace tovrel
