@@ -15,6 +15,7 @@ const char* const kAppUsage =
     "  --run-for MS          end cleanly after MS milliseconds of clock time (status 0)\n"
     "  --input FILE          timed input, one event a line (docs/headless.md)\n"
     "  --answers FILE        answers for message boxes and input dialogs, one a line\n"
+    "  --dialogs FILE        choices of the slot chooser and file dialogs, one a line\n"
     "  --log FILE            every debug-log line, script error and message box\n"
     "  --shot-at MS[,MS...]  screenshots (PNG) of the window at these clock times\n"
     "                        into --shot-dir DIR as shot-MS.png\n"
@@ -82,6 +83,8 @@ AppOptions parse_app_options(int argc, char** argv) {
             take(o.input_file);
         } else if (arg == "--answers") {
             take(o.answers_file);
+        } else if (arg == "--dialogs") {
+            take(o.dialogs_file);
         } else if (arg == "--log") {
             take(o.log_file);
         } else if (arg == "--shot-at") {

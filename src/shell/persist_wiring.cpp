@@ -28,11 +28,11 @@ Setting setting_of(const SettingKey* key) {
     return static_cast<Setting>(key - kSettingKeys);
 }
 
-// A folder we may write into, made when missing.
+// Whether "savedata" can be written there; it is made only when first written.
 bool writable_folder(const fs::path& folder) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    return fs::is_directory(folder, ec) && access(folder.c_str(), W_OK | X_OK) == 0;
+    const fs::path& probe = fs::exists(folder, ec) ? folder : folder.parent_path();
+    return fs::is_directory(probe, ec) && access(probe.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string path_part(std::string_view sjis) {

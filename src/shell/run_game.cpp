@@ -167,7 +167,8 @@ void open_window(Runtime& rt) {
 // The second pass over the fast-read list in debug mode.
 void reread_fast_read_list(Runtime& rt) {
     FastReadList list = read_fast_read_list(rt.storage.game_folder);
-    if (!list.cache_folder.empty()) {
+    // Only a folder the first pass accepted: a refused one is never written.
+    if (!list.cache_folder.empty() && !rt.shell.cache_root.empty()) {
         rt.shell.cache_root = to_utf8_or_raw(list.cache_folder);
     }
     if (rt.vm.debug.settings.editor.empty() && !list.editor_command.empty()) {
