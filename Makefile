@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD_RUN)/demo-game
 SHOTS        ?= --shot-at 500,1500,2500,3500,5200 --shot-dir $(BUILD_RUN)/shots
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz format clean
+.PHONY: all deps build run test test-crash test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -43,6 +43,12 @@ run:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A child saving in a loop, killed at random points 2,000 times: every slot
+# must stay a whole save, the old one or the new one.
+test-crash: build
+	@rm -rf $(BUILD)/crash-sweep
+	$(BUILD)/tests/persist/persist_crash_sweep $(BUILD)/crash-sweep 2000
 
 test-asan: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -8,12 +8,11 @@
 #include "persist/save_files.h"
 #include "persist/save_slots.h"
 #include "persist/save_snapshot.h"
+#include "persist/seen_names.h"
 #include "persist/slot_chooser.h"
 #include "persist/thumbnail.h"
-#include "storage/name_hash.h"
 #include "vm/call_args.h"
 
-#include <algorithm>
 #include <ctime>
 
 namespace tovrel {
@@ -193,32 +192,12 @@ SyscallResult loadsave_dialog(const SyscallArgs& call) {
                                            int_arg(call, 2)));
 }
 
-uint32_t seen_hash(std::string_view name) {
-    size_t dot = name.find('.');
-    return name_hash(sjis::to_lower(name.substr(0, dot)));
+SyscallResult seen_register_call(const SyscallArgs& call) {
+    return done_int(call, seen_register(persist_of(call).seen, text_arg(call, 1)) ? 0 : -1);
 }
 
-SyscallResult seen_register(const SyscallArgs& call) {
-    SeenTable& seen = persist_of(call).seen;
-    uint32_t hash = seen_hash(text_arg(call, 1));
-    for (uint32_t& slot : seen) {
-        if (slot == hash) {
-            return done_int(call, 0);
-        }
-    }
-    for (uint32_t& slot : seen) {
-        if (slot == 0) {
-            slot = hash;
-            return done_int(call, 0);
-        }
-    }
-    return done_int(call, -1);
-}
-
-SyscallResult seen_check(const SyscallArgs& call) {
-    const SeenTable& seen = persist_of(call).seen;
-    uint32_t hash = seen_hash(text_arg(call, 1));
-    return done_int(call, std::find(seen.begin(), seen.end(), hash) != seen.end() ? 1 : 0);
+SyscallResult seen_check_call(const SyscallArgs& call) {
+    return done_int(call, seen_check(persist_of(call).seen, text_arg(call, 1)) ? 1 : 0);
 }
 
 void refresh_menu(Persist& p) {
@@ -300,8 +279,8 @@ constexpr SyscallRegistration kCalls[] = {
     {"save_as_dialog", save_as_dialog},
     {"load_dialog", load_dialog},
     {"loadsave_dialog", loadsave_dialog},
-    {"seen_register", seen_register},
-    {"seen_check", seen_check},
+    {"seen_register", seen_register_call},
+    {"seen_check", seen_check_call},
     {"save_disable", save_disable},
     {"save_enable", save_enable},
     {"save_is_disabled", save_is_disabled},
