@@ -180,11 +180,13 @@ ArrayRecord* ValueDecoder::array_at(int32_t offset, ValueKind kind) {
     if (d1 < 1 || d2 < 1 || d3 < 1) {
         return nullptr;
     }
-    int64_t n = int64_t{d1} * d2 * d3;
     size_t room = (block_.size() - 24 - static_cast<size_t>(offset)) / 4;
-    if (n > kMaxArrayElements || static_cast<uint64_t>(n) > room) {
+    int64_t plane = int64_t{d1} * d2; // below 2^62, so the next product is checked first
+    if (plane > kMaxArrayElements || plane * d3 > kMaxArrayElements ||
+        static_cast<uint64_t>(plane * d3) > room) {
         return nullptr;
     }
+    int64_t n = plane * d3;
     ArrayRecord* a = new_array(kind, d1, d2, d3);
     bodies_.emplace(offset, Body{kind, a});
     ArrayElement* e = a->elements();
