@@ -151,7 +151,7 @@ SyscallResult make_thumbnail(const SyscallArgs& call) {
     Rect from{int_arg(call, 2), int_arg(call, 3), int_arg(call, 4), int_arg(call, 5)};
     Rect to{int_arg(call, 7), int_arg(call, 8), int_arg(call, 9), int_arg(call, 10)};
     Rect clipped = to;
-    if (!clip_rect(*src, from) || to.width <= 0 || to.height <= 0 || !clip_rect(*dst, clipped)) {
+    if (clip_rect(*src, from) || to.width <= 0 || to.height <= 0 || clip_rect(*dst, clipped)) {
         return done_int(call, 0);
     }
     // Reduced whole, then the part inside the destination page copied.

@@ -42,7 +42,7 @@ Thumbnail reduce_page(const Page& src, int32_t w, int32_t h) {
 
 Rect draw_thumbnail(const Thumbnail& t, Page& dst, int32_t x, int32_t y) {
     Rect d{x, y, t.width, t.height};
-    if (t.empty() || dst.is8bit || !clip_rect(dst, d)) {
+    if (t.empty() || dst.is8bit || clip_rect(dst, d)) {
         return {};
     }
     for (int32_t row = 0; row < d.height; ++row) {

@@ -24,7 +24,7 @@ void make_game(GameRunner& g, const std::string& source) {
     g.pack("scenario");
 }
 
-// First run through: a save point in $scene, slot 1 written, the state
+// Saving and save points start off; the script allows both. First run through: a save point in $scene, slot 1 written, the state
 // changed, slot 1 loaded. After the load the save point runs again with the
 // saved state; the last slot is written on the second try only.
 constexpr const char* kResumeGame = R"(.entry $main@GLOBAL
@@ -32,15 +32,20 @@ constexpr const char* kResumeGame = R"(.entry $main@GLOBAL
     ret
 .function $main@GLOBAL
     locals outer:str
+    load #starts
+    push 1
+    add
+    set.pop #starts
     spush "kept"
     sset.pop _outer
     push 42
     set.pop @g
     push 5
     call.void $scene@GLOBAL 1
+    load #starts
     load _outer:str
     spush "returned"
-    sys.void debugout 2
+    sys.void debugout 3
     sys.void system_end 0
     ret
 .function $scene@GLOBAL
@@ -51,6 +56,7 @@ constexpr const char* kResumeGame = R"(.entry $main@GLOBAL
     spush "hello"
     sset.pop _s
     sys.void save_enable 0
+    sys.void save_point_unlock 0
     spush "chapter one"
     sys.void save_point 1
     load _s:str
@@ -98,7 +104,8 @@ TEST(SaveLoad, ALoadResumesAtTheSavePointWithTheGlobalsAndThread0sStack) {
                                        "debug at the save point 42 7 5 hello \n"
                                        "debug title chapter one \n"
                                        "debug after the first save to the last slot tovrel_last.sav \n"
-                                       "debug returned kept \n");
+                                       "debug returned kept 1 \n")
+        << "the main function ran once: the load resumed it";
     fs::path saves = g.game() / "savedata";
     EXPECT_TRUE(fs::exists(saves / "tovrel_0001.sav"));
     EXPECT_TRUE(fs::exists(saves / "tovrel_last.sav")) << "the second save to it writes";
