@@ -140,5 +140,85 @@ TEST(SaveLoad, EternalVariablesComeBackFromTheSystemFile) {
     EXPECT_TRUE(fs::exists(g.game() / "savedata" / "tovrel_system.tss.bak"));
 }
 
+std::string dialogs_file(GameRunner& g, const std::string& text) {
+    fs::path path = g.log_path("dialogs.txt");
+    write_file(path, text);
+    return path.string();
+}
+
+// The slot chooser in load mode refuses an empty row and takes a saved one;
+// in save mode it takes any row of another page; the file dialog writes a
+// save under the player's name.
+TEST(SaveLoad, TheDialogsChooseSlotsAndFilesAsThePlayerDid) {
+    GameRunner g;
+    make_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    sys.void save_point_unlock 0
+    spush "第二章　森へ"
+    sys.void save_point 1
+    push 102
+    sys.void save_to_slot 1
+    push 105
+    push 1
+    sys loadsave_dialog 2
+    push -1
+    push 0
+    sys loadsave_dialog 2
+    sys save_as_dialog 0
+    spush "chosen"
+    sys.void debugout 4
+    sys.void system_end 0
+    ret
+)");
+    fs::path mine = g.log_path("mine.sav");
+    std::string dialogs = dialogs_file(g, "slots row 1 ok row 2 ok\nslots tab 3 row 4 ok\nfile " +
+                                              mine.string() + "\n");
+    RunResult r = g.run({"--headless", "--dialogs", dialogs, "--log", g.log_path().string(),
+                         g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug chosen 0 304 102 \n");
+    EXPECT_NE(r.err.find("dialog [データのロード] ロードするデータを選択してください tab Page 1\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("dialog row 2   2|"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("|森へ|第二章|\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dialog row 5   5||||NEW\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dialog step ok 0\n"), std::string::npos) << "the empty row is refused";
+    EXPECT_NE(r.err.find("dialog [データのセーブ] セーブする場所を選択してください tab Page 3\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file(mine).substr(0, 16), std::string("TovrelSavV1.103\0", 16));
+}
+
+// A game whose "savedata" cannot be made saves in the player's data folder.
+TEST(SaveLoad, AGameFolderThatCannotTakeSavesKeepsThemInTheUsersDataFolder) {
+    GameRunner g;
+    make_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    push 3
+    sys.void save_to_slot 1
+    push 3
+    sys save_slot_date 1
+    sys.void debugout 1
+    sys.void system_end 0
+    ret
+)");
+    write_file(g.game() / "savedata", "a file where the folder would be");
+    fs::path data = g.log_path("data");
+    g.set_env("XDG_DATA_HOME", data.string());
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    fs::path saves = data / "tovrel" / "E2E" / "SAVES" / "savedata";
+    EXPECT_TRUE(fs::exists(saves / "tovrel_0003.sav"));
+    EXPECT_TRUE(fs::exists(saves / "tovrel_system.tss"));
+    std::string log = read_file(g.log_path());
+    EXPECT_EQ(log.size(), std::string("debug 26/12/19 00:00:00 \n").size()) << log;
+}
+
 }  // namespace
 }  // namespace tovrel::test
