@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     s.globals.push(array_value(a));
     s.stack.push(string_value(new_string("text")));
     s.stack.push(int_value(5));
-    write(out / "fuzz_save_file" / "seed.sav", encode_save_file(s, Thumbnail{2, 1, {1, 2, 3, 4, 5, 6}}));
+    write(out / "fuzz_save_file" / "seed.sav",
+          encode_save_file(s, Thumbnail{2, 1, {1, 2, 3, 4, 5, 6}}));
     SeenTable seen{};
     seen[0] = 1234;
     write(out / "fuzz_system_file" / "seed.tss", encode_system_file(seen, s.globals.values()));

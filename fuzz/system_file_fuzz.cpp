@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded) {
         return 0;
     }
-    std::vector<uint8_t> again = tovrel::encode_system_file(loaded->seen, loaded->eternals.values());
+    std::vector<uint8_t> again =
+        tovrel::encode_system_file(loaded->seen, loaded->eternals.values());
     std::optional<tovrel::LoadedSystemFile> twice = tovrel::decode_system_file(again);
     if (!twice || tovrel::encode_system_file(twice->seen, twice->eternals.values()) != again) {
         __builtin_trap();

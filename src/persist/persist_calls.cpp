@@ -99,8 +99,8 @@ SyscallResult thumbnail_capture(const SyscallArgs& call) {
         p.thumbnail = {};
         return done_int(call, 0);
     }
-    Page* src = call.count >= 3 ? page_arg(call, 3)
-                                : (g ? find_page(g->pages, g->front_page) : nullptr);
+    Page* src =
+        call.count >= 3 ? page_arg(call, 3) : (g ? find_page(g->pages, g->front_page) : nullptr);
     if (src && !src->is8bit && w > 0 && h > 0 && int64_t{w} * h <= kMaxArrayElements) {
         p.thumbnail = reduce_page(*src, w, h);
     }
@@ -113,7 +113,8 @@ void draw_onto(const SyscallArgs& call, const Thumbnail& t, int32_t page_arg_k) 
     if (!g || !dst) {
         return;
     }
-    Rect changed = draw_thumbnail(t, *dst, int_arg(call, page_arg_k + 1), int_arg(call, page_arg_k + 2));
+    Rect changed =
+        draw_thumbnail(t, *dst, int_arg(call, page_arg_k + 1), int_arg(call, page_arg_k + 2));
     if (changed.width > 0) {
         invalidate_page(*g, int_arg(call, page_arg_k), changed);
     }
@@ -188,8 +189,8 @@ SyscallResult load_dialog(const SyscallArgs& call) {
 }
 
 SyscallResult loadsave_dialog(const SyscallArgs& call) {
-    return done_int(call, run_slot_chooser(call.vm, persist_of(call), int_arg(call, 1) != 0,
-                                           int_arg(call, 2)));
+    return done_int(
+        call, run_slot_chooser(call.vm, persist_of(call), int_arg(call, 1) != 0, int_arg(call, 2)));
 }
 
 SyscallResult seen_register_call(const SyscallArgs& call) {

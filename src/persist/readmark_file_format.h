@@ -18,7 +18,7 @@ std::vector<uint8_t> encode_readmark_file(std::span<const ReadMarkRecord* const>
 
 struct LoadedReadMarks {
     std::vector<std::unique_ptr<ReadMarkRecord>> records; // file order
-    bool complete = true; // false: the file ended inside a record
+    bool complete = true;                                 // false: the file ended inside a record
 };
 
 // Every complete record before the first incomplete one.

@@ -78,16 +78,10 @@ SavedSoundState decode_sound(const uint8_t* head) {
 
 void encode_frame(uint8_t* at, const SavedFrame& f) {
     put_text(at, 128, f.object);
-    const int32_t fields[] = {f.pos,
-                              f.local_base,
-                              f.stack_top,
-                              f.result_mode,
-                              f.line,
-                              f.event_targets[0],
-                              f.event_targets[1],
-                              f.event_targets[2],
-                              f.skip_target,
-                              f.cleanup_target};
+    const int32_t fields[] = {
+        f.pos,         f.local_base,       f.stack_top,        f.result_mode,
+        f.line,        f.event_targets[0], f.event_targets[1], f.event_targets[2],
+        f.skip_target, f.cleanup_target};
     for (size_t i = 0; i < std::size(fields); ++i) {
         put_i32(at + 128 + 4 * i, fields[i]);
     }
@@ -96,16 +90,10 @@ void encode_frame(uint8_t* at, const SavedFrame& f) {
 SavedFrame decode_frame(const uint8_t* at) {
     SavedFrame f;
     f.object = get_text(at, 128);
-    int32_t* fields[] = {&f.pos,
-                         &f.local_base,
-                         &f.stack_top,
-                         &f.result_mode,
-                         &f.line,
-                         &f.event_targets[0],
-                         &f.event_targets[1],
-                         &f.event_targets[2],
-                         &f.skip_target,
-                         &f.cleanup_target};
+    int32_t* fields[] = {
+        &f.pos,         &f.local_base,       &f.stack_top,        &f.result_mode,
+        &f.line,        &f.event_targets[0], &f.event_targets[1], &f.event_targets[2],
+        &f.skip_target, &f.cleanup_target};
     for (size_t i = 0; i < std::size(fields); ++i) {
         *fields[i] = load_i32le(at + 128 + 4 * i);
     }
@@ -123,19 +111,23 @@ std::optional<Layout> layout_of(std::span<const uint8_t> bytes) {
         return std::nullopt;
     }
     const uint8_t* h = bytes.data();
-    Layout l{load_i32le(h + kDepthAt),          load_i32le(h + kThumbWidthAt),
-             load_i32le(h + kThumbHeightAt),    load_i32le(h + kGlobalCountAt),
-             load_i32le(h + kThreadGlobalCountAt), load_i32le(h + kStackCountAt),
-             load_i32le(h + kBlockSizeAt),      0};
+    Layout l{load_i32le(h + kDepthAt),
+             load_i32le(h + kThumbWidthAt),
+             load_i32le(h + kThumbHeightAt),
+             load_i32le(h + kGlobalCountAt),
+             load_i32le(h + kThreadGlobalCountAt),
+             load_i32le(h + kStackCountAt),
+             load_i32le(h + kBlockSizeAt),
+             0};
     if (l.depth < 0 || static_cast<size_t>(l.depth) >= kMaxFrames || l.width < 0 || l.height < 0 ||
         l.globals < 0 || l.thread_globals < 0 || l.stack < 0 || l.block < 0) {
         return std::nullopt;
     }
     uint64_t thumb = l.width == 0 ? 0 : uint64_t{uint32_t(l.width)} * uint32_t(l.height) * 3;
-    uint64_t need = kSaveHeadBytes + thumb + uint64_t(l.depth + 1) * kFrameRecordBytes +
-                    (uint64_t(l.globals) + uint64_t(l.thread_globals) + uint64_t(l.stack)) *
-                        kValueRecordBytes +
-                    uint64_t(l.block);
+    uint64_t need =
+        kSaveHeadBytes + thumb + uint64_t(l.depth + 1) * kFrameRecordBytes +
+        (uint64_t(l.globals) + uint64_t(l.thread_globals) + uint64_t(l.stack)) * kValueRecordBytes +
+        uint64_t(l.block);
     if (need > bytes.size()) {
         return std::nullopt;
     }
@@ -230,8 +222,8 @@ std::optional<LoadedSave> decode_save_file(std::span<const uint8_t> bytes) {
         s.frames.push_back(decode_frame(h + at));
         at += kFrameRecordBytes;
     }
-    size_t records = (size_t(l->globals) + size_t(l->thread_globals) + size_t(l->stack)) *
-                     kValueRecordBytes;
+    size_t records =
+        (size_t(l->globals) + size_t(l->thread_globals) + size_t(l->stack)) * kValueRecordBytes;
     std::span<const uint8_t> recs = bytes.subspan(at, records);
     ValueDecoder decoder(bytes.subspan(at + records, static_cast<size_t>(l->block)));
     size_t g = size_t(l->globals) * kValueRecordBytes;

@@ -20,8 +20,7 @@ bool is_there(const fs::path& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool write_in_folder(const fs::path& path, const std::vector<uint8_t>& bytes,
-                     bool keep_backup) {
+bool write_in_folder(const fs::path& path, const std::vector<uint8_t>& bytes, bool keep_backup) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     SafeWriteOptions options;
@@ -88,8 +87,8 @@ bool write_system_file(Vm& vm, Persist& p) {
     for (size_t i = 0; i < vm.eternals.size(); ++i) {
         eternals.push_back(vm.eternals.at(i));
     }
-    return write_in_folder(p.folders.write / kSystemFileName,
-                           encode_system_file(p.seen, eternals), true);
+    return write_in_folder(p.folders.write / kSystemFileName, encode_system_file(p.seen, eternals),
+                           true);
 }
 
 bool write_readmark_file(Vm& vm, Persist& p) {
@@ -110,7 +109,8 @@ void read_system_file(Vm& vm, Persist& p) {
     p.seen.fill(0);
     std::optional<fs::path> found;
     for (const fs::path& folder : p.folders.read) {
-        if (is_there(folder / kSystemFileName) || is_there(backup_path_for(folder / kSystemFileName))) {
+        if (is_there(folder / kSystemFileName) ||
+            is_there(backup_path_for(folder / kSystemFileName))) {
             found = folder / kSystemFileName;
             break;
         }

@@ -117,8 +117,8 @@ std::optional<ResolvedSave> resolve_save(Vm& vm, LoadedSave save) {
             if (!object || !fits(*object, f.pos)) {
                 return std::nullopt;
             }
-            const int32_t offsets[] = {f.event_targets[0], f.event_targets[1],
-                                       f.event_targets[2], f.skip_target, f.cleanup_target};
+            const int32_t offsets[] = {f.event_targets[0], f.event_targets[1], f.event_targets[2],
+                                       f.skip_target, f.cleanup_target};
             std::array<CodePos, 5> targets{};
             for (size_t i = 0; i < 5; ++i) {
                 if (offsets[i] != 0) {

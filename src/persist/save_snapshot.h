@@ -21,8 +21,8 @@ void take_snapshot(Vm& vm, Persist& p, const ScriptThread* caller);
 // them if needed) and whose positions and stack marks fit them.
 struct ResolvedSave {
     LoadedSave save;
-    std::vector<CodePos> positions;                    // per frame
-    std::vector<std::array<CodePos, 5>> targets;        // A, B, C, skip, clean-up
+    std::vector<CodePos> positions;              // per frame
+    std::vector<std::array<CodePos, 5>> targets; // A, B, C, skip, clean-up
     bool resumable = false; // false: no frames to resume (saved before any save point)
 };
 

@@ -19,8 +19,8 @@ inline constexpr int32_t kFullVolumeFactor = 1000;
 
 // The channels a save records: names as resolved, factors 0..1000.
 struct SavedSoundState {
-    std::string music;      // at most 255 bytes
-    std::string music_loop; // the loop part's name
+    std::string music;                                    // at most 255 bytes
+    std::string music_loop;                               // the loop part's name
     std::array<std::string, kSoundChannels> sound{};      // at most 127 bytes each
     std::array<std::string, kSoundChannels> sound_loop{}; // the same
     int32_t music_volume = kFullVolumeFactor;
@@ -54,7 +54,7 @@ struct SavedFrame {
 };
 
 struct SaveSnapshot {
-    std::string title; // at most 127 bytes
+    std::string title;              // at most 127 bytes
     std::vector<SavedFrame> frames; // frame 0 first; none before the first save point
     OwnedValues globals;
     OwnedValues thread_globals;

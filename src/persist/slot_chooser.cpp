@@ -74,9 +74,8 @@ int32_t read_base(const Persist& p) {
 }
 
 bool known_base(int32_t base) {
-    return base == kAutoQuickBase ||
-           (base >= kDefaultPageBase && base <= kDefaultPageBase + 900 &&
-            (base - kDefaultPageBase) % 100 == 0);
+    return base == kAutoQuickBase || (base >= kDefaultPageBase && base <= kDefaultPageBase + 900 &&
+                                      (base - kDefaultPageBase) % 100 == 0);
 }
 
 } // namespace
@@ -152,7 +151,8 @@ int32_t finish_slot_chooser(SlotChooser& c, Persist& p, bool ok) {
 SlotDialogView slot_dialog_view(const SlotChooser& c) {
     SlotDialogView v;
     v.caption = c.load ? "データのロード" : "データのセーブ";
-    v.instruction = c.load ? "ロードするデータを選択してください" : "セーブする場所を選択してください";
+    v.instruction =
+        c.load ? "ロードするデータを選択してください" : "セーブする場所を選択してください";
     v.ok_label = c.load ? "ロード" : "セーブ";
     v.ok_enabled = slot_ok_enabled(c);
     for (int32_t i = 1; i <= kSlotPages; ++i) {

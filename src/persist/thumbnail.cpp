@@ -46,8 +46,8 @@ Rect draw_thumbnail(const Thumbnail& t, Page& dst, int32_t x, int32_t y) {
         return {};
     }
     for (int32_t row = 0; row < d.height; ++row) {
-        const uint8_t* from = t.pixels.data() +
-                              (size_t(d.y - y + row) * size_t(t.width) + size_t(d.x - x)) * 3;
+        const uint8_t* from =
+            t.pixels.data() + (size_t(d.y - y + row) * size_t(t.width) + size_t(d.x - x)) * 3;
         std::memcpy(dst.row(d.y + row) + 3 * size_t(d.x), from, size_t(d.width) * 3);
     }
     return d;

@@ -48,7 +48,8 @@ void wire_persist(Runtime& rt) {
     PersistHooks& h = p.hooks;
     h.read_setting = [&rt](std::string_view name, int32_t fallback) {
         const SettingKey* key = fixed_setting(name);
-        return key ? read_runtime_setting(rt, setting_of(key)) : read_named_setting(rt, name, fallback);
+        return key ? read_runtime_setting(rt, setting_of(key))
+                   : read_named_setting(rt, name, fallback);
     };
     h.write_setting = [&rt](std::string_view name, int32_t value) {
         const SettingKey* key = fixed_setting(name);

@@ -21,8 +21,8 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     }
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at", "1500,2500,6400",
-                         "--shot-dir", shots.string(), g.game().string()});
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at",
+                         "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;

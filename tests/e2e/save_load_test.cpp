@@ -4,9 +4,8 @@
 // game folder that cannot be written.
 #include "game_runner.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace tovrel::test {
@@ -24,9 +23,9 @@ void make_game(GameRunner& g, const std::string& source) {
     g.pack("scenario");
 }
 
-// Saving and save points start off; the script allows both. First run through: a save point in $scene, slot 1 written, the state
-// changed, slot 1 loaded. After the load the save point runs again with the
-// saved state; the last slot is written on the second try only.
+// Saving and save points start off; the script allows both. First run through: a save point in
+// $scene, slot 1 written, the state changed, slot 1 loaded. After the load the save point runs
+// again with the saved state; the last slot is written on the second try only.
 constexpr const char* kResumeGame = R"(.entry $main@GLOBAL
 .function $init@GLOBAL
     ret
@@ -100,11 +99,12 @@ TEST(SaveLoad, ALoadResumesAtTheSavePointWithTheGlobalsAndThread0sStack) {
     make_game(g, kResumeGame);
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(g.log_path()), "debug at the save point 42 7 5 hello \n"
-                                       "debug at the save point 42 7 5 hello \n"
-                                       "debug title chapter one \n"
-                                       "debug after the first save to the last slot tovrel_last.sav \n"
-                                       "debug returned kept 1 \n")
+    EXPECT_EQ(read_file(g.log_path()),
+              "debug at the save point 42 7 5 hello \n"
+              "debug at the save point 42 7 5 hello \n"
+              "debug title chapter one \n"
+              "debug after the first save to the last slot tovrel_last.sav \n"
+              "debug returned kept 1 \n")
         << "the main function ran once: the load resumed it";
     fs::path saves = g.game() / "savedata";
     EXPECT_TRUE(fs::exists(saves / "tovrel_0001.sav"));
@@ -176,8 +176,8 @@ TEST(SaveLoad, TheDialogsChooseSlotsAndFilesAsThePlayerDid) {
     fs::path mine = g.log_path("mine.sav");
     std::string dialogs = dialogs_file(g, "slots row 1 ok row 2 ok\nslots tab 3 row 4 ok\nfile " +
                                               mine.string() + "\n");
-    RunResult r = g.run({"--headless", "--dialogs", dialogs, "--log", g.log_path().string(),
-                         g.game().string()});
+    RunResult r = g.run(
+        {"--headless", "--dialogs", dialogs, "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(g.log_path()), "debug chosen 0 304 102 \n");
     EXPECT_NE(r.err.find("dialog [データのロード] ロードするデータを選択してください tab Page 1\n"),
@@ -220,5 +220,5 @@ TEST(SaveLoad, AGameFolderThatCannotTakeSavesKeepsThemInTheUsersDataFolder) {
     EXPECT_EQ(log.size(), std::string("debug 26/12/19 00:00:00 \n").size()) << log;
 }
 
-}  // namespace
-}  // namespace tovrel::test
+} // namespace
+} // namespace tovrel::test

@@ -10,7 +10,6 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace tovrel::test {

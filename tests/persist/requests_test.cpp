@@ -10,7 +10,6 @@
 #include "vm/thread_list.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace tovrel::test {

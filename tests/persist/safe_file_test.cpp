@@ -3,9 +3,8 @@
 #include "storage/safe_file.h"
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 
 namespace tovrel::test {
 namespace {

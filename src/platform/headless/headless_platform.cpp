@@ -1,7 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
 #include "platform/headless/dialog_script.h"
-
 #include "platform/window_png.h"
 
 #include <algorithm>
@@ -216,8 +215,8 @@ SlotDialogStep HeadlessPlatform::slot_dialog_step(const SlotDialogView& view) {
     }
     if (log_ && view.tab != logged_tab_) {
         logged_tab_ = view.tab;
-        std::fprintf(log_, "dialog [%s] %s tab %s\n", view.caption.c_str(), view.instruction.c_str(),
-                     view.tabs[size_t(view.tab)].c_str());
+        std::fprintf(log_, "dialog [%s] %s tab %s\n", view.caption.c_str(),
+                     view.instruction.c_str(), view.tabs[size_t(view.tab)].c_str());
         for (size_t i = 0; i < view.rows.size(); ++i) {
             const auto& r = view.rows[i];
             std::fprintf(log_, "dialog row %zu %s|%s|%s|%s|%s\n", i + 1, r[0].c_str(), r[1].c_str(),
