@@ -114,21 +114,28 @@ TEST(SaveLoad, ALoadResumesAtTheSavePointWithTheGlobalsAndThread0sStack) {
     EXPECT_EQ(head, std::string("TovrelSavV1.103\0chapter one", 27));
 }
 
-// The eternal variable survives the program: the system file is read at the
-// next start.
-TEST(SaveLoad, EternalVariablesComeBackFromTheSystemFile) {
+// What one run leaves for the next: the eternal variable and the seen names in
+// the system file, the lines read in the read-mark file.
+TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {
     GameRunner g;
     make_game(g, R"(.entry $main@GLOBAL
+.readmarks 8
 .function $init@GLOBAL
     ret
 .function $main@GLOBAL
+    line 3
+    sys is_text_read 0
+    spush "EV01.BMP"
+    sys seen_check 1
     load #runs
     push 1
     add
     set.pop #runs
     load #runs
-    spush "runs"
-    sys.void debugout 2
+    spush "runs, seen, read"
+    sys.void debugout 4
+    spush "ev01.png"
+    sys.void seen_register 1
     sys.void system_end 0
     ret
 )");
@@ -136,8 +143,18 @@ TEST(SaveLoad, EternalVariablesComeBackFromTheSystemFile) {
         RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
         EXPECT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(read_file(g.log_path()), "debug runs 2 \n");
-    EXPECT_TRUE(fs::exists(g.game() / "savedata" / "tovrel_system.tss.bak"));
+    EXPECT_EQ(read_file(g.log_path()), "debug runs, seen, read 2 1 1 \n");
+    fs::path saves = g.game() / "savedata";
+    EXPECT_TRUE(fs::exists(saves / "tovrel_system.tss.bak"));
+    EXPECT_TRUE(fs::exists(saves / "tovrel_readmark.tss"));
+
+    // A damaged system file is kept aside; the backup of the last good one is read.
+    write_file(saves / "tovrel_system.tss", "TovrelSysV1.100");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(saves / "tovrel_system.tss.corrupt"), "TovrelSysV1.100");
+    EXPECT_EQ(read_file(g.log_path()), "debug runs, seen, read 2 1 1 \n")
+        << "the backup holds the first run's state";
 }
 
 std::string dialogs_file(GameRunner& g, const std::string& text) {
