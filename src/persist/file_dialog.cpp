@@ -55,6 +55,10 @@ fs::path dialog_folder(const Persist& p) {
     if (!p.dialog_folder.empty()) {
         return p.dialog_folder;
     }
+    // Where this game's saves are written, when they cannot go beside it.
+    if (!p.folders.write.empty()) {
+        return p.folders.write;
+    }
     std::error_code ec;
     return fs::current_path(ec) / "savedata";
 }

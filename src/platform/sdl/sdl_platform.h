@@ -58,6 +58,8 @@ class SdlPlatform final : public Platform {
     void sleep_ms(uint32_t ms) override;
     // The slot chooser as a modal ImGui window over the picture (slot_dialog_sdl.cpp).
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
+    // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
+    SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
 
   protected:
     void before_exit() override;
