@@ -75,20 +75,21 @@ TEST_F(QuickRequests, AQuickSaveThatCannotBeWrittenLeavesQuickNum) {
 
 TEST_F(QuickRequests, QuickLoadAsksFirstAndNamesWhatIsWrong) {
     struct Case {
-        const char* file_text; // nullptr: no quick save
+        std::optional<std::string> file; // none: no quick save
         int32_t failsafe;
         bool answer_no;
         int result;
         const char* box;
     } cases[] = {
-        {nullptr, 0, false, 0, "クイックセーブされていません"},
+        {std::nullopt, 0, false, 0, "クイックセーブされていません"},
         {"not a save", 0, false, 0, "ロードに失敗しました"},
-        {"TovrelSavV1.103", 1, true, 0, "クイックロードします。よろしいですか？"},
+        {std::string("TovrelSavV1.103\0", 16), 1, true, 0,
+         "クイックロードします。よろしいですか？"},
     };
     for (const Case& c : cases) {
         fs::remove_all(p.folders.write);
-        if (c.file_text) {
-            write_file(p.folders.write / "tovrel_quick0.sav", std::string(c.file_text, 16));
+        if (c.file) {
+            write_file(p.folders.write / "tovrel_quick0.sav", *c.file);
         }
         settings["QuickloadFailsafe"] = c.failsafe;
         if (c.answer_no) {
