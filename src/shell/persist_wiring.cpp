@@ -35,6 +35,20 @@ bool writable_folder(const fs::path& folder) {
     return fs::is_directory(probe, ec) && access(probe.c_str(), W_OK | X_OK) == 0;
 }
 
+// Temporary files of writes that a killed run left behind; the instance lock
+// is held, so no other run is writing them.
+void remove_leftover_temporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        bool ours = name.starts_with("tovrel_") && name.ends_with(".tmp");
+        std::error_code kind_ec;
+        if (ours && e.is_regular_file(kind_ec)) {
+            fs::remove(e.path(), kind_ec);
+        }
+    }
+}
+
 std::string path_part(std::string_view sjis) {
     return sjis.empty() ? "_" : escape_settings_text(sjis, EscapeFor::PathPart);
 }
@@ -73,6 +87,7 @@ void start_persist(Runtime& rt) {
     if (writable_folder(own) || user.empty()) {
         p.folders.write = own;
         p.folders.read = {own};
+        remove_leftover_temporaries(own);
         return;
     }
     // A game on read-only media: its saves go to the player's data folder,
@@ -80,6 +95,7 @@ void start_persist(Runtime& rt) {
     p.folders.write = user / path_part(env_string(rt.env, EnvText::REG_GLOBAL)) /
                       path_part(env_string(rt.env, EnvText::REG_LOCAL)) / "savedata";
     p.folders.read = {p.folders.write, own};
+    remove_leftover_temporaries(p.folders.write);
 }
 
 void load_saved_game(Runtime& rt) {

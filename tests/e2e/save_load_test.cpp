@@ -147,12 +147,14 @@ TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {
     fs::path saves = g.game() / "savedata";
     EXPECT_TRUE(fs::exists(saves / "tovrel_system.tss.bak"));
     EXPECT_TRUE(fs::exists(saves / "tovrel_readmark.tss"));
+    write_file(saves / "tovrel_0004.sav.tmp", "left by a killed run");
 
     // A damaged system file is kept aside; the backup of the last good one is read.
     write_file(saves / "tovrel_system.tss", "TovrelSysV1.100");
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(saves / "tovrel_system.tss.corrupt"), "TovrelSysV1.100");
+    EXPECT_FALSE(fs::exists(saves / "tovrel_0004.sav.tmp"));
     EXPECT_EQ(read_file(g.log_path()), "debug runs, seen, read 2 1 1 \n")
         << "the backup holds the first run's state";
 }
