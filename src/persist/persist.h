@@ -20,6 +20,7 @@ namespace tovrel {
 struct ScriptThread;
 
 // "savedata": written in one folder, read from the first that has the file.
+// Empty until a game starts: nothing is read or written then.
 struct SaveFolders {
     std::filesystem::path write;
     std::vector<std::filesystem::path> read; // write first, then older places

@@ -21,6 +21,11 @@ bool is_there(const fs::path& path) {
 }
 
 bool write_in_folder(const fs::path& path, const std::vector<uint8_t>& bytes, bool keep_backup) {
+    // Without a save-data folder (no game was started) nothing lands in
+    // whatever the current folder is.
+    if (path.parent_path().empty()) {
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     SafeWriteOptions options;
@@ -79,7 +84,7 @@ std::optional<LoadedSave> read_save(const fs::path& path) {
 }
 
 bool write_system_file(Vm& vm, Persist& p) {
-    if (p.load_save_disabled) {
+    if (p.load_save_disabled || p.folders.write.empty()) {
         return true;
     }
     std::vector<Value> eternals;
@@ -92,7 +97,7 @@ bool write_system_file(Vm& vm, Persist& p) {
 }
 
 bool write_readmark_file(Vm& vm, Persist& p) {
-    if (p.load_save_disabled || vm.read_marks.empty()) {
+    if (p.load_save_disabled || p.folders.write.empty() || vm.read_marks.empty()) {
         return true;
     }
     // The list's head is its newest record.
