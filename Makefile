@@ -12,7 +12,7 @@ SHOTS        ?= --shot-at 500,1500,2500,3500,5200,6000,9000,10000,10800 --shot-d
 # The player's clicks and wheel turns of a headless `make run`.
 RUN_INPUT    ?= --input demo/run-input.txt
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz format docs clean
+.PHONY: all deps build run test test-crash test-asan test-tsan bench fuzz format docs clean
 
 all: build
 
@@ -49,6 +49,12 @@ docs: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A child saving in a loop, killed at random points 2,000 times: every slot
+# must stay a whole save, the old one or the new one.
+test-crash: build
+	@rm -rf $(BUILD)/crash-sweep
+	$(BUILD)/tests/persist/persist_crash_sweep $(BUILD)/crash-sweep 2000
 
 test-asan: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -11,6 +11,7 @@ constexpr OptionSpec kOptions[] = {
     {"run-for", 0, "MS", "end cleanly after MS milliseconds of clock time (status 0)"},
     {"input", 0, "FILE", "timed input, one event a line (docs/headless.md)"},
     {"answers", 0, "FILE", "answers for message boxes and input dialogs, one a line"},
+    {"dialogs", 0, "FILE", "choices of the slot chooser and file dialogs, one a line"},
     {"log", 0, "FILE",
      "append every debug-log line, script error and message box to\n"
      "                          FILE (- for standard output)"},
@@ -66,6 +67,7 @@ std::string app_options_of(const CommandLine& line, AppOptions& o) {
     o.allow_tools = line.has("allow-tools");
     o.input_file = line.value("input");
     o.answers_file = line.value("answers");
+    o.dialogs_file = line.value("dialogs");
     o.log_file = line.value("log");
     o.shot_dir = line.value("shot-dir");
     if (line.has("run-for") && (!parse_ms(line.value("run-for"), o.run_for_ms) || !o.run_for_ms)) {

@@ -15,6 +15,7 @@ struct AppOptions {
     uint64_t run_for_ms = 0;
     std::string input_file;
     std::string answers_file;
+    std::string dialogs_file;
     std::string log_file; // "-": standard output
     std::vector<uint64_t> shot_at;
     std::string shot_dir;

@@ -107,10 +107,18 @@ int main(int argc, char** argv) {
             }
             load_answers(*headless, text);
         }
+        if (!o.dialogs_file.empty()) {
+            if (!read_text(o.dialogs_file, text)) {
+                return fail("cannot read " + o.dialogs_file);
+            }
+            if (std::string e = headless->load_dialog_script(text); !e.empty()) {
+                return fail(o.dialogs_file + ": " + e);
+            }
+        }
         platform = std::move(headless);
     } else {
-        if (!o.input_file.empty() || !o.answers_file.empty()) {
-            return fail("--input and --answers need --headless");
+        if (!o.input_file.empty() || !o.answers_file.empty() || !o.dialogs_file.empty()) {
+            return fail("--input, --answers and --dialogs need --headless");
         }
         std::string error;
         platform = SdlPlatform::create(error);

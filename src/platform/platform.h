@@ -6,6 +6,7 @@
 #include "platform/frame_view.h"
 #include "platform/instance_lock.h"
 #include "platform/platform_events.h"
+#include "platform/slot_dialog_view.h"
 #include "platform/user_folders.h"
 
 #include <cstdint>
@@ -40,6 +41,8 @@ struct SaveDialogRequest {
     std::string default_extension; // "txt"
     std::string folder;            // where the dialog opens
     std::string file_name;         // proposed in that folder
+    bool open = false;             // an open dialog: an existing file, no proposal
+    bool overwrite_prompt = false;
 };
 
 struct DesktopArea {
@@ -76,6 +79,11 @@ class Platform {
                                      std::string_view initial);
     // By default the dialog fails.
     virtual SaveDialogResult save_file_dialog(const SaveDialogRequest& request);
+    // One step of the modal slot chooser (about 20 ms): draws the view and
+    // gives what the player did. By default the dialog is cancelled.
+    virtual SlotDialogStep slot_dialog_step(const SlotDialogView&) {
+        return {SlotDialogAction::Cancel, -1};
+    }
     // Starts argv[0] (searched in PATH) with these arguments in the folder (the
     // current one when empty), without a shell and without waiting.
     virtual bool start_program(const std::vector<std::string>& argv, const std::string& folder);

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "persist/system_request_step.h"
 #include "shell/debug_log_place.h"
 #include "shell/display_wiring.h"
 #include "shell/env_ranges.h"
@@ -11,6 +12,7 @@
 #include "shell/input_handler.h"
 #include "shell/mahjong_wiring.h"
 #include "shell/message_wiring.h"
+#include "shell/persist_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
@@ -89,8 +91,9 @@ void system_end(Runtime& rt) {
     pump_messages(rt.pump);
 }
 
-void raise_start_event(Vm& vm, int32_t load_flag) {
-    std::vector<Value> args = {int_value(0), string_value(new_string("")), int_value(load_flag)};
+void raise_start_event(Vm& vm, int32_t window_flag, int32_t load_flag) {
+    std::vector<Value> args = {int_value(window_flag), string_value(new_string("")),
+                               int_value(load_flag)};
     raise_event(vm, find_event("start")->hash, args);
     release(args[1]);
 }
@@ -125,7 +128,7 @@ bool enter_start_script(Runtime& rt, int32_t load_flag) {
         return false;
     }
     start_thread_at(*vm.threads[0], *entry, {});
-    raise_start_event(vm, load_flag);
+    raise_start_event(vm, 0, load_flag);
     return true;
 }
 
@@ -171,7 +174,8 @@ void open_window(Runtime& rt) {
 // The second pass over the fast-read list in debug mode.
 void reread_fast_read_list(Runtime& rt) {
     FastReadList list = read_fast_read_list(rt.storage.game_folder);
-    if (!list.cache_folder.empty()) {
+    // Only a folder the first pass accepted: a refused one is never written.
+    if (!list.cache_folder.empty() && !rt.shell.cache_root.empty()) {
         rt.shell.cache_root = to_utf8_or_raw(list.cache_folder);
     }
     if (rt.vm.debug.settings.editor.empty() && !list.editor_command.empty()) {
@@ -203,6 +207,7 @@ void wire_runtime(Runtime& rt) {
     wire_text(rt);
     wire_mahjong(rt);
     wire_message_window(rt);
+    wire_persist(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -211,14 +216,12 @@ void wire_runtime(Runtime& rt) {
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
     wire_idle_wait(rt);
-    // Of the system requests only the close exists so far; the others come
-    // with saving and loading.
     s.hooks.system_requests = [&rt](Vm& v) {
         if (rt.shell.close_request_pending) {
             rt.shell.close_request_pending = false;
             raise_event(v, find_event("close")->hash, {});
         }
-        return 0;
+        return run_system_request_step(v, rt.persist);
     };
 
     vm.debug.hooks.pump = [&rt] { pump_messages(rt.pump); };
@@ -326,6 +329,7 @@ void start_game(Runtime& rt) {
     }
     start_text(rt);
     start_message_window(rt);
+    start_persist(rt);
     // The rest of the player's settings join this with the configuration dialogs.
     vm.sched.skip.fast_mode_ar =
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
@@ -335,23 +339,24 @@ void start_game(Runtime& rt) {
 }
 
 void run_main_loop(Runtime& rt) {
-    int32_t load_flag = 0;
+    bool fresh = true;
     for (;;) {
-        if (!enter_start_script(rt, load_flag)) {
+        if (fresh && !enter_start_script(rt, 0)) {
             return;
         }
         int code = run_scheduler(rt.vm);
         return_to_start_page(rt);
-        // A game to load: the save itself is read by the persistence layer
-        // once it exists; the run starts again with the load flag.
         if (code == kSchedulerLoadGame) {
-            load_flag = 1;
+            // Thread 0 comes back at its save point once the start event ran.
+            load_saved_game(rt);
+            raise_start_event(rt.vm, rt.persist.loaded_window_flag, 1);
+            fresh = false;
             continue;
         }
         if (code != kSchedulerStartOver) {
             return;
         }
-        load_flag = 0;
+        fresh = true;
     }
 }
 

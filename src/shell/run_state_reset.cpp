@@ -1,6 +1,7 @@
 #include "shell/run_state_reset.h"
 
 #include "graphics/front_page.h"
+#include "persist/run_state.h"
 #include "shell/graphics_wiring.h"
 #include "text/message_state.h"
 #include "vm/thread_list.h"
@@ -9,9 +10,7 @@ namespace tovrel {
 
 void reset_run_state(Runtime& rt) {
     Vm& vm = rt.vm;
-    // Persistence: the system file and read marks on the first reset, then the
-    // snapshot lists and the save flags.
-    vm.globals.clear();
+    reset_persist_run_state(vm, rt.persist);
     // Sound: the script channels stop unless thread_end_all kept them.
     reset_message_state(rt.text);
     reset_input(rt.shell.input);

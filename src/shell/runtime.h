@@ -4,6 +4,7 @@
 
 #include "graphics/graphics.h"
 #include "mahjong/mahjong.h"
+#include "persist/persist.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
 #include "shell/env_settings.h"
@@ -102,6 +103,7 @@ struct Runtime {
     Graphics graphics;
     Text text;
     mahjong::Mahjong mahjong;
+    Persist persist;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;

@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
+#include "persist/run_state.h"
 #include "shell/display_wiring.h"
 #include "shell/runtime_settings.h"
 #include "vm/debugger_link.h"
@@ -22,10 +23,11 @@ void step_title(Runtime& rt, const char* label) {
 
 void exec_out(Runtime& rt) {
     Vm& vm = rt.vm;
-    // The read marks and the system file come first once persistence exists.
+    write_exit_files(vm, rt.persist);
     save_and_close_glyph_cache(rt.text);
     // The sound state is reset here once sound exists.
     step_title(rt, "thumbnail");
+    free_thumbnail(rt.persist);
     step_title(rt, "eternal");
     vm.eternals.clear();
     step_title(rt, "global");
@@ -33,6 +35,7 @@ void exec_out(Runtime& rt) {
     step_title(rt, "save_global");
     step_title(rt, "save_threadglobal");
     step_title(rt, "save_local");
+    free_snapshot(rt.persist);
     step_title(rt, "TOVREL");
     while (!vm.threads.empty()) {
         destroy_thread(vm, *vm.threads.back());

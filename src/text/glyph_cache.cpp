@@ -1,6 +1,7 @@
 #include "text/glyph_cache.h"
 
 #include "storage/host_files.h"
+#include "storage/safe_file.h"
 #include "storage/write_paths.h"
 
 #include <algorithm>
@@ -148,22 +149,8 @@ void store_glyph(GlyphCache& c, uint16_t key, int32_t advance, const uint8_t* ro
 bool write_cache_file(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path temp = path;
-    temp += ".part";
-    FileHandle out = create_temp_file(temp, "wb");
-    if (!out) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    ok = close_synced(out) && ok;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-    }
-    return ok;
+    return write_file_safely(
+        path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 } // namespace tovrel

@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "base/sjis.h"
 #include "base/text_format.h"
+#include "storage/safe_file.h"
 #include "storage/write_paths.h"
 #include "vm/debug_log.h"
 #include "vm/vm.h"
@@ -82,19 +83,7 @@ std::optional<std::filesystem::path> capture_screen(Vm& vm, const CaptureImage& 
     }
     std::vector<uint8_t> bytes = encode_capture_bmp(image);
     std::filesystem::path path = chosen.path;
-    std::filesystem::path temp = path;
-    temp += ".part";
-    FileHandle out = create_temp_file(temp, "wb");
-    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    if (out) {
-        ok = close_synced(out) && ok;
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-    }
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
+    if (!write_file_safely(path, bytes)) {
         return std::nullopt;
     }
     return path.parent_path();

@@ -43,6 +43,8 @@ struct Text;
 namespace mahjong {
 struct Mahjong;
 }
+// Saving and loading, reached by the save and load calls.
+struct Persist;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -63,6 +65,7 @@ struct Vm {
     InputState* input = nullptr;
     Text* text = nullptr;
     mahjong::Mahjong* mahjong = nullptr;
+    Persist* persist = nullptr;
     SystemRequests requests;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first

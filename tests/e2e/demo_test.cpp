@@ -4,6 +4,7 @@
 #include "rgb_png.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,14 +21,22 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     }
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at", "1500,2500",
-                         "--shot-dir", shots.string(), g.game().string()});
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at",
+                         "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: story done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: saved 野原　散歩のあと \n"
+                       "debug sample game: loaded at the save point \n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("sample game: started"), log.rfind("sample game: started"))
+        << "the load resumed the game instead of starting it over";
+    EXPECT_TRUE(fs::exists(g.game() / "savedata" / "tovrel_0001.sav"));
+    EXPECT_TRUE(fs::exists(g.game() / "savedata" / "tovrel_quick0.sav"));
 
     // The title fully shown is the scrambled title picture, unscrambled exactly,
     // with two lines of text drawn into the band below its letters.
@@ -70,6 +79,19 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     EXPECT_GE(top, 404);
     EXPECT_LT(bottom, 404 + 96);
     EXPECT_LT(differing, size_t(64 * 96 / 2)) << "the frame's transparent parts were drawn";
+
+    // The save screen: slot 1's thumbnail of the field (160 x 120 at 320, 210),
+    // mostly sky blue at its top, on black.
+    Rgb saved;
+    ASSERT_TRUE(read_rgb_png(shots / "shot-6400.png", saved));
+    auto pixel = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &saved.pixels[(size_t(y) * size_t(saved.width) + size_t(x)) * 3];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    std::array<int, 3> sky = pixel(330, 250);
+    EXPECT_GT(sky[2], sky[0]) << "blue over red in the thumbnail's sky";
+    EXPECT_EQ(pixel(300, 250), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(490, 250), (std::array<int, 3>{0, 0, 0}));
 }
 
 // With the clicks and wheel turns of `make run`: the story is clicked through,

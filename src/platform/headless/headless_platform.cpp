@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/headless/dialog_script.h"
 #include "platform/window_png.h"
 
 #include <algorithm>
@@ -240,6 +241,61 @@ SaveDialogResult HeadlessPlatform::save_file_dialog(const SaveDialogRequest& req
     SaveDialogResult r = std::move(save_answers_.front());
     save_answers_.pop_front();
     return r;
+}
+
+std::string HeadlessPlatform::load_dialog_script(std::string_view text) {
+    DialogScript script = parse_dialog_script(text);
+    if (!script.error.empty()) {
+        return script.error;
+    }
+    for (auto& steps : script.slot_dialogs) {
+        slot_dialogs_.push_back(std::move(steps));
+    }
+    for (auto& file : script.file_dialogs) {
+        save_answers_.push_back(std::move(file));
+    }
+    return "";
+}
+
+SlotDialogStep HeadlessPlatform::slot_dialog_step(const SlotDialogView& view) {
+    if (!slot_dialog_open_) {
+        slot_dialog_open_ = true;
+        logged_tab_ = -1;
+        next_slot_step_ = 0;
+        slot_steps_.clear();
+        if (!slot_dialogs_.empty()) {
+            slot_steps_ = std::move(slot_dialogs_.front());
+            slot_dialogs_.pop_front();
+        }
+    }
+    if (log_ && view.tab != logged_tab_) {
+        logged_tab_ = view.tab;
+        std::fprintf(log_, "dialog [%s] %s tab %s\n", view.caption.c_str(),
+                     view.instruction.c_str(), view.tabs[size_t(view.tab)].c_str());
+        for (size_t i = 0; i < view.rows.size(); ++i) {
+            const auto& r = view.rows[i];
+            std::fprintf(log_, "dialog row %zu %s|%s|%s|%s|%s\n", i + 1, r[0].c_str(), r[1].c_str(),
+                         r[2].c_str(), r[3].c_str(), r[4].c_str());
+        }
+        std::fflush(log_);
+    }
+    SlotDialogStep step{SlotDialogAction::Cancel, -1};
+    if (next_slot_step_ < slot_steps_.size()) {
+        step = slot_steps_[next_slot_step_++];
+    }
+    bool closes = step.action == SlotDialogAction::Cancel ||
+                  step.action == SlotDialogAction::DoubleClick ||
+                  (step.action == SlotDialogAction::Ok && view.ok_enabled);
+    if (closes) {
+        slot_dialog_open_ = false;
+    }
+    if (log_) {
+        static constexpr const char* kNames[] = {"none", "tab", "row", "double", "ok", "cancel"};
+        std::fprintf(log_, "dialog step %s %d%s\n", kNames[static_cast<int>(step.action)],
+                     step.index + 1, closes ? " (closes)" : "");
+        std::fflush(log_);
+    }
+    return step;
 }
 
 bool HeadlessPlatform::set_wallpaper(const std::string& path, int32_t style) {

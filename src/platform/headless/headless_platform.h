@@ -130,6 +130,11 @@ class HeadlessPlatform final : public Platform {
     std::string input_string(std::string_view caption, std::string_view prompt,
                              std::string_view initial) override;
     SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
+    // The slot chooser takes its steps from the dialog script and logs what it
+    // shows ("dialog ..." lines); without a script it is cancelled.
+    SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
+    // Adds the dialogs of a dialog script; "" or the parse error.
+    std::string load_dialog_script(std::string_view text);
     bool start_program(const std::vector<std::string>& argv, const std::string& folder) override {
         programs_.push_back({argv, folder});
         return true;
@@ -165,6 +170,11 @@ class HeadlessPlatform final : public Platform {
     size_t next_event_ = 0;
     std::deque<std::string> inputs_;
     std::deque<SaveDialogResult> save_answers_;
+    std::deque<std::vector<SlotDialogStep>> slot_dialogs_;
+    std::vector<SlotDialogStep> slot_steps_; // of the open slot chooser
+    size_t next_slot_step_ = 0;
+    bool slot_dialog_open_ = false;
+    int32_t logged_tab_ = -1;
     std::optional<std::string> desktop_;
     std::vector<ScriptBoxRecord> script_boxes_;
     std::vector<SaveDialogRequest> save_dialogs_;

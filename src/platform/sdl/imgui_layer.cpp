@@ -101,6 +101,12 @@ void ImguiLayer::draw_strip(const std::string& utf8_text, int y) {
     end_frame();
 }
 
+void ImguiLayer::draw_frame(const std::function<void()>& contents) {
+    begin_frame();
+    contents();
+    end_frame();
+}
+
 void ImguiLayer::draw_centred(const std::string& utf8_text) {
     begin_frame();
     const ImVec2 size = ImGui::GetIO().DisplaySize;

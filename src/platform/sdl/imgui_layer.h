@@ -3,6 +3,7 @@
 // Japanese face when the system has one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ class ImguiLayer {
     void draw_strip(const std::string& utf8_text, int y);
     // The text centred in the whole window.
     void draw_centred(const std::string& utf8_text);
+    // One frame of whatever contents draws with ImGui, over what the renderer holds.
+    void draw_frame(const std::function<void()>& contents);
 
   private:
     ImguiLayer() = default;

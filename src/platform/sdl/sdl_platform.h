@@ -75,6 +75,10 @@ class SdlPlatform final : public Platform {
     void set_clipboard_text(std::string_view utf8) override;
     uint64_t now_ms() override;
     void sleep_ms(uint32_t ms) override;
+    // The slot chooser as a modal ImGui window over the picture (slot_dialog_sdl.cpp).
+    SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
+    // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
+    SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
 
   protected:
     void before_exit() override;
@@ -108,6 +112,8 @@ class SdlPlatform final : public Platform {
     // One SDL event can give several (a wheel turn of many steps).
     std::vector<PlatformEvent> pending_;
     size_t next_pending_ = 0;
+    SDL_Texture* slot_preview_ = nullptr; // the slot chooser's thumbnail
+    const uint8_t* slot_preview_of_ = nullptr;
 };
 
 } // namespace tovrel

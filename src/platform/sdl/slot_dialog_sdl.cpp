@@ -1,0 +1,145 @@
+// The slot chooser drawn with ImGui: tabs, the list, the preview, the
+// information lines and the buttons. What the player does is reported as one
+// step; the choosing rules live with the caller.
+#include "platform/sdl/imgui_layer.h"
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+
+namespace tovrel {
+
+namespace {
+
+constexpr float kDialogWidth = 640.0f;
+constexpr float kDialogHeight = 420.0f;
+
+void draw_rows(const SlotDialogView& view, SlotDialogStep& step) {
+    ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
+                            ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
+    if (!ImGui::BeginTable("slots", 5, flags, ImVec2(0, 180))) {
+        return;
+    }
+    for (size_t c = 0; c < view.headers.size(); ++c) {
+        ImGui::TableSetupColumn(view.headers[c].c_str(), ImGuiTableColumnFlags_WidthFixed,
+                                float(view.widths[c]));
+    }
+    ImGui::TableHeadersRow();
+    for (size_t r = 0; r < view.rows.size(); ++r) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushID(int(r));
+        bool selected = int32_t(r) == view.selected;
+        std::string label = view.rows[r][0].empty() ? " " : view.rows[r][0];
+        if (ImGui::Selectable(label.c_str(), selected,
+                              ImGuiSelectableFlags_SpanAllColumns |
+                                  ImGuiSelectableFlags_AllowDoubleClick)) {
+            bool twice = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+            step = {twice ? SlotDialogAction::DoubleClick : SlotDialogAction::Select, int32_t(r)};
+        }
+        for (int c = 1; c < 5; ++c) {
+            ImGui::TableSetColumnIndex(c);
+            ImGui::TextUnformatted(view.rows[r][size_t(c)].c_str());
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndTable();
+}
+
+} // namespace
+
+SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
+    if (!window_) {
+        return {SlotDialogAction::Cancel, -1};
+    }
+    if (!imgui_) {
+        imgui_ = ImguiLayer::create(window_, renderer_);
+        if (!imgui_) {
+            return {SlotDialogAction::Cancel, -1};
+        }
+    }
+    if (view.preview != slot_preview_of_) {
+        if (slot_preview_) {
+            SDL_DestroyTexture(slot_preview_);
+            slot_preview_ = nullptr;
+        }
+        slot_preview_of_ = view.preview;
+        if (view.preview) {
+            slot_preview_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STATIC,
+                                  view.preview_width, view.preview_height);
+            if (slot_preview_) {
+                SDL_UpdateTexture(slot_preview_, nullptr, view.preview, view.preview_width * 3);
+            }
+        }
+    }
+    SlotDialogStep step;
+    if (texture_) {
+        SDL_Rect picture{0, 0, window_width_, window_height_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    imgui_->draw_frame([&] {
+        ImGui::SetNextWindowSize(ImVec2(kDialogWidth, kDialogHeight), ImGuiCond_Appearing);
+        ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
+                                ImVec2(0.5f, 0.5f));
+        std::string title = view.caption + "###LOADSAVE";
+        if (!ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
+            ImGui::End();
+            return;
+        }
+        ImGui::TextUnformatted(view.instruction.c_str());
+        if (ImGui::BeginTabBar("pages")) {
+            for (size_t t = 0; t < view.tabs.size(); ++t) {
+                ImGuiTabItemFlags flags =
+                    int32_t(t) == view.tab ? ImGuiTabItemFlags_SetSelected : 0;
+                if (ImGui::BeginTabItem(view.tabs[t].c_str(), nullptr, flags)) {
+                    ImGui::EndTabItem();
+                } else if (ImGui::IsItemClicked()) {
+                    step = {SlotDialogAction::Tab, int32_t(t)};
+                }
+            }
+            ImGui::EndTabBar();
+        }
+        draw_rows(view, step);
+        ImVec2 corner = ImGui::GetCursorPos();
+        if (slot_preview_) {
+            ImGui::Image(reinterpret_cast<ImTextureID>(slot_preview_),
+                         ImVec2(float(view.preview_width), float(view.preview_height)));
+        } else {
+            ImGui::Dummy(ImVec2(160, 120));
+        }
+        ImGui::SetCursorPos(ImVec2(corner.x + 180, corner.y));
+        ImGui::BeginGroup();
+        for (const std::string& line : view.info) {
+            ImGui::TextUnformatted(line.c_str());
+        }
+        ImGui::BeginDisabled(!view.ok_enabled);
+        if (ImGui::Button(view.ok_label.c_str(), ImVec2(100, 0))) {
+            step = {SlotDialogAction::Ok, -1};
+        }
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+        if (ImGui::Button("キャンセル", ImVec2(100, 0))) {
+            step = {SlotDialogAction::Cancel, -1};
+        }
+        ImGui::EndGroup();
+        // A right click anywhere acts as Cancel.
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+            step = {SlotDialogAction::Cancel, -1};
+        }
+        ImGui::End();
+    });
+    SDL_RenderPresent(renderer_);
+    if (step.action == SlotDialogAction::Cancel || step.action == SlotDialogAction::Ok ||
+        step.action == SlotDialogAction::DoubleClick) {
+        slot_preview_of_ = nullptr;
+    }
+    SDL_Delay(20);
+    return step;
+}
+
+} // namespace tovrel
