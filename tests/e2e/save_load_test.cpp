@@ -114,6 +114,48 @@ TEST(SaveLoad, ALoadResumesAtTheSavePointWithTheGlobalsAndThread0sStack) {
     EXPECT_EQ(head, std::string("TovrelSavV1.103\0chapter one", 27));
 }
 
+// A page shown before the save point, a second one after it: the load brings
+// back the log as the save point left it.
+TEST(SaveLoad, ALoadBringsBackTheMessageLogOfTheSavePoint) {
+    GameRunner g;
+    make_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    sys.void save_point_unlock 0
+    text "一ページ目です。"
+    text.end
+    sys.void console_clear 0
+    sys.void save_point 0
+    load #phase
+    jt after_load
+    push 1
+    set.pop #phase
+    push 1
+    sys.void save_to_slot 1
+    text "二ページ目です。"
+    text.end
+    sys.void console_clear 0
+    sys log_page_count 0
+    spush "pages before the load"
+    sys.void debugout 2
+    push 1
+    sys.void load_from_slot 1
+    ret
+after_load:
+    sys log_page_count 0
+    spush "pages after the load"
+    sys.void debugout 2
+    sys.void system_end 0
+    ret
+)");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug pages before the load 2 \n"
+                                       "debug pages after the load 1 \n");
+}
+
 // What one run leaves for the next: the eternal variable and the seen names in
 // the system file, the lines read in the read-mark file.
 TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {

@@ -3,6 +3,7 @@
 // It runs its own event loop until OK or Cancel; the game waits meanwhile.
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -69,9 +70,8 @@ SaveDialogResult SdlPlatform::save_file_dialog(const SaveDialogRequest& request)
         }
         std::optional<SaveDialogResult> result;
         SDL_RenderClear(renderer_);
-        if (texture_) {
-            SDL_Rect picture{0, 0, window_width_, window_height_};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+        if (presenter_) {
+            presenter_->draw(true);
         }
         imgui_->draw_frame([&] {
             ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -3,6 +3,7 @@
 // step; the choosing rules live with the caller.
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -74,9 +75,8 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
         }
     }
     SlotDialogStep step;
-    if (texture_) {
-        SDL_Rect picture{0, 0, window_width_, window_height_};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (presenter_) {
+        presenter_->draw(true);
     } else {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
