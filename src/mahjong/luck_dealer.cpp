@@ -819,7 +819,7 @@ void deal_by_luck(Mahjong& mj) {
     std::array<int32_t, 3> order = {0, 1, 2};
     std::array<int32_t, 3> key = {};
     for (int32_t i = 0; i < coms; ++i) {
-        key[i] = rng.below(4 * v.com_tuyosa[i]);
+        key[i] = rng.below(times4(v.com_tuyosa[i]));
     }
     std::stable_sort(order.begin(), order.begin() + coms,
                      [&key](int32_t a, int32_t b) { return key[a] > key[b]; });
