@@ -37,15 +37,11 @@ const std::vector<EvalContext>& hands() {
 void BM_EvaluateCompleteHand(benchmark::State& state) {
     const std::vector<EvalContext>& h = hands();
     size_t i = 0;
-    int32_t readings = 0;
     for (auto _ : state) {
-        const EvalContext& ctx = h[i++ % h.size()];
-        Evaluation e = evaluate(ctx);
+        Evaluation e = evaluate(h[i++ % h.size()]);
         benchmark::DoNotOptimize(e);
-        readings += build_readings(ctx).n > 0 ? 0 : 1;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["unread"] = readings;
 }
 BENCHMARK(BM_EvaluateCompleteHand);
 
@@ -124,6 +120,55 @@ void BM_ReadyComputerTurn(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ReadyComputerTurn);
+
+// A whole hand: a new wall, the deal by luck, then turns of the three computer
+// players and the player until 70 tiles are drawn. Items are hands.
+void BM_WholeHand(benchmark::State& state) {
+    Mahjong mj;
+    TableVars& v = mj.vars;
+    v.maj_mode = 4;
+    for (int32_t i = 0; i < 3; ++i) {
+        v.com_lvl[i] = 1 + 13 * i;
+        v.com_tuyosa[i] = 3;
+        v.com_luck[i] = 50;
+    }
+    for (auto _ : state) {
+        std::fill(std::begin(v.com_sute), std::end(v.com_sute), kListEnd);
+        std::fill(std::begin(v.com_naki_flag), std::end(v.com_naki_flag), 0);
+        std::fill(std::begin(v.com_is_tenpai), std::end(v.com_is_tenpai), 0);
+        Rng rng = mj.rng();
+        build_wall(mj.wall, 4, rng);
+        deal_by_luck(mj);
+        for (int32_t s = 0; s < 13; ++s) {
+            v.my_pre_te[s] = draw_tile(mj.wall);
+        }
+        v.my_pre_te[13] = kEmptySlot;
+        for (int32_t i = 0; i < 3; ++i) {
+            show_com_hand(v, i);
+        }
+        for (int32_t drawn = 0; drawn < 70; ++drawn) {
+            int32_t who = drawn % 4;
+            if (who == 3) {
+                benchmark::DoNotOptimize(draw_player(mj));
+                continue;
+            }
+            int32_t t = draw_com(mj, who);
+            if (v.com_is_tenpai[who] == 0 && drawn > 40 && com_make_ready(mj, who, t) == 1) {
+                v.com_is_tenpai[who] = 1;
+            }
+            int32_t slot = com_discard_slot(mj, who);
+            v.last_sute = slot == 13 ? t : v.com_pre_te[14 * who + slot];
+            v.last_sute_pl = who;
+            for (int32_t other = 0; other < 3; ++other) {
+                if (other != who && com_try_pon(mj, other) == 0) {
+                    com_try_chi(mj, other);
+                }
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_WholeHand);
 
 } // namespace
 
