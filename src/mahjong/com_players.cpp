@@ -208,9 +208,9 @@ int32_t draw_player(Mahjong& mj) {
     TableVars& v = mj.vars;
     Rng rng = mj.rng();
     int32_t mode = 0; // 1 keeps the most useful of five, -1 the least
-    if (rng.below(460) < 4 * v.my_luck) {
+    if (rng.below(460) < times4(v.my_luck)) {
         mode = 1;
-    } else if (rng.below(460) < 4 * v.my_unluck) {
+    } else if (rng.below(460) < times4(v.my_unluck)) {
         mode = -1;
     }
     if (mode == 0) {
@@ -242,8 +242,9 @@ int32_t draw_com(Mahjong& mj, int32_t com) {
     }
     Rng rng = mj.rng();
     if (v.com_is_tenpai[com] != 0) {
-        bool unlucky_passes = 4 * v.com_unluck[com] < rng.below(400);
-        bool lucky = 4 * v.com_luck[com] >= rng.below(400);
+        // Unluck 0 always passes and luck 0 never does (luck 100 always does).
+        bool unlucky_passes = times4(v.com_unluck[com]) <= rng.below(400);
+        bool lucky = times4(v.com_luck[com]) > rng.below(400);
         if (!(unlucky_passes && lucky)) {
             return draw_tile(mj.wall);
         }

@@ -331,14 +331,14 @@ void add_value_tiles(const EvalContext& ctx, const SetFacts& sf, YakuList& y) {
     int32_t seat_wind = 31 + ctx.seat;
     int32_t round_wind = 31 + ctx.prevailing;
     if (ctx.seat == ctx.prevailing) {
-        if (seat_wind <= 34 && sf.triplet[seat_wind]) {
+        if (is_wind(seat_wind) && sf.triplet[seat_wind]) {
             y.add(kDoubleEast + ctx.seat, 2);
         }
     } else {
-        if (seat_wind <= 34 && sf.triplet[seat_wind]) {
+        if (is_wind(seat_wind) && sf.triplet[seat_wind]) {
             y.add(kEast + ctx.seat, 1);
         }
-        if (round_wind <= 34 && sf.triplet[round_wind]) {
+        if (is_wind(round_wind) && sf.triplet[round_wind]) {
             y.add(kEast + ctx.prevailing, 1);
         }
     }
@@ -591,13 +591,15 @@ EvalContext context_of(const TableVars& v, int32_t player) {
     ctx.first_turn = v.is_tenho != 0;
     ctx.after_kan = v.is_kan_cyokugo != 0;
     ctx.last_tile = v.is_haitei != 0;
-    ctx.prevailing = v.ba_kaze;
+    // Winds are 0-3; a script's other values are read modulo 4.
+    auto wind = [](int32_t w) { return ((w % 4) + 4) % 4; };
+    ctx.prevailing = wind(v.ba_kaze);
     if (player == kHuman) {
-        ctx.seat = v.my_kaze;
+        ctx.seat = wind(v.my_kaze);
         ctx.riichi = v.my_is_reach;
         ctx.ippatsu = v.my_reach_cyokugo != 0;
     } else {
-        ctx.seat = v.com_kaze[player];
+        ctx.seat = wind(v.com_kaze[player]);
         ctx.riichi = v.com_is_reach[player];
         ctx.ippatsu = v.com_reach_cyokugo[player] != 0;
     }

@@ -218,7 +218,11 @@ void thirteen_orphans(Builder& b) {
     for (int32_t k : kOrphanKinds) {
         b.put(k, 0);
     }
-    b.put(kOrphanKinds[static_cast<size_t>(b.rng.below(13))], 0);
+    int32_t extra = kOrphanKinds[static_cast<size_t>(b.rng.below(13))];
+    while (b.excluded(extra)) { // mode 3 has no north pair
+        extra = kOrphanKinds[static_cast<size_t>(b.rng.below(13))];
+    }
+    b.put(extra, 0);
 }
 
 void all_triplets(Builder& b) {
@@ -289,7 +293,7 @@ void seven_pairs(Builder& b) {
         for (int32_t tries = 0; tries < kGiveUp; ++tries) {
             k = b.rng.below(4) == 0 ? 10 * b.rng.below(3) + 1 + b.rng.below(9)
                                     : 31 + b.rng.below(7);
-            if (b.at(k) > 2) {
+            if (b.at(k) > 2 && !b.excluded(k)) {
                 break;
             }
         }
@@ -815,7 +819,7 @@ void deal_by_luck(Mahjong& mj) {
     std::array<int32_t, 3> order = {0, 1, 2};
     std::array<int32_t, 3> key = {};
     for (int32_t i = 0; i < coms; ++i) {
-        key[i] = rng.below(4 * v.com_tuyosa[i]);
+        key[i] = rng.below(times4(v.com_tuyosa[i]));
     }
     std::stable_sort(order.begin(), order.begin() + coms,
                      [&key](int32_t a, int32_t b) { return key[a] > key[b]; });

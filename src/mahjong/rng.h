@@ -2,6 +2,7 @@
 // state that the owner keeps; the shipped program shares the scripts' state.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tovrel::mahjong {
@@ -16,5 +17,10 @@ struct Rng {
     // random mod n; 0 when n is not positive.
     int32_t below(int32_t n) { return n > 0 ? next() % n : 0; }
 };
+
+// 4 x a script's weight, saturated, for the comparisons with random numbers.
+inline int32_t times4(int32_t weight) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{weight} * 4, INT32_MIN, INT32_MAX));
+}
 
 } // namespace tovrel::mahjong
