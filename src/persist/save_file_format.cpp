@@ -29,7 +29,7 @@ constexpr size_t kVoiceVolumeAt = 1740;
 constexpr size_t kSoundVolumesAt = 1844;
 constexpr size_t kWindowFlagAt = 1948;
 constexpr size_t kLogAt = 1952;
-static_assert(kLogAt + kMessageLogBytes == kSaveHeadBytes);
+static_assert(kLogAt + kSavedLogBytes == kSaveHeadBytes);
 
 void put_text(uint8_t* at, size_t field, std::string_view text) {
     size_t n = std::min(text.size(), field - 1);
@@ -188,7 +188,7 @@ std::vector<uint8_t> encode_save_file(const SaveSnapshot& snap, const Thumbnail&
     encode_sound(h, snap.sound);
     put_i32(h + kWindowFlagAt, snap.log.window_flag);
     std::memcpy(h + kLogAt, snap.log.buffer.data(),
-                std::min(snap.log.buffer.size(), kMessageLogBytes));
+                std::min(snap.log.buffer.size(), kSavedLogBytes));
     if (thumb != 0) {
         std::memcpy(h + kSaveHeadBytes, thumbnail.pixels.data(), thumb);
     }
@@ -212,7 +212,7 @@ std::optional<LoadedSave> decode_save_file(std::span<const uint8_t> bytes) {
     s.title = get_text(h + kSaveTitleAt, kSaveTitleBytes);
     s.sound = decode_sound(h);
     s.log.window_flag = load_i32le(h + kWindowFlagAt);
-    s.log.buffer.assign(h + kLogAt, h + kLogAt + kMessageLogBytes);
+    s.log.buffer.assign(h + kLogAt, h + kLogAt + kSavedLogBytes);
     size_t at = kSaveHeadBytes;
     if (l->width != 0) {
         out.thumbnail = {l->width, l->height, {h + at, h + at + l->thumb_bytes}};

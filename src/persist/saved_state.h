@@ -13,7 +13,7 @@
 
 namespace tovrel {
 
-inline constexpr size_t kMessageLogBytes = 40000;
+inline constexpr size_t kSavedLogBytes = 40000;
 inline constexpr size_t kSoundChannels = 4;
 inline constexpr int32_t kFullVolumeFactor = 1000;
 
@@ -34,7 +34,7 @@ struct SavedSoundState {
 // The message window's shown flag and the log buffer, stored unchanged.
 struct SavedMessageLog {
     int32_t window_flag = 0;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(kMessageLogBytes, 0);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kSavedLogBytes, 0);
     bool operator==(const SavedMessageLog&) const = default;
 };
 
