@@ -2,6 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/display_modes.h"
+#include "shell/movie_wiring.h"
 #include "shell/runtime_settings.h"
 #include "shell/window_handler_chain.h"
 #include "shell/window_messages.h"
@@ -92,6 +93,7 @@ void wire_display(Runtime& rt) {
     rt.vm.sched.hooks.after_frame = [&rt](Vm&) {
         menu_reveal_check(rt.graphics, rt.graphics.display.cursor_y);
     };
+    wire_movies(rt);
     g.scene.view.resize_window = [&rt](int32_t width, int32_t height) {
         rt.platform.set_client_size(width, height);
         keep_client_height(rt.graphics);
