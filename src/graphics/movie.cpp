@@ -91,7 +91,16 @@ bool movie_playing(const Graphics& g) {
 
 void advance_movie(Graphics& g) {
     Movie& m = *g.movie;
-    if (!m.decoder || m.finished) {
+    if (!m.decoder) {
+        return;
+    }
+    // A new view (zoom, offsets, full screen) moves the movie with the page.
+    WindowRect now_at = window_rect_of(g, m.rect);
+    if (m.hide_count == 0 && (now_at.x != m.shown.x || now_at.y != m.shown.y ||
+                              now_at.width != m.shown.width || now_at.height != m.shown.height)) {
+        place(g);
+    }
+    if (m.finished) {
         return;
     }
     int64_t at = m.range_from + int64_t(now_ms(g) - m.started_ms);
@@ -133,12 +142,6 @@ void movie_hide(Graphics& g) {
 void movie_show(Graphics& g) {
     Movie& m = *g.movie;
     if (m.hide_count > 0 && --m.hide_count == 0 && m.decoder) {
-        place(g);
-    }
-}
-
-void movie_reposition(Graphics& g) {
-    if (g.movie->decoder) {
         place(g);
     }
 }

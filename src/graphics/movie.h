@@ -60,15 +60,14 @@ struct MovieRequest {
 bool start_movie(Graphics& g, const MovieRequest& request);
 void stop_movie(Graphics& g);
 bool movie_playing(const Graphics& g);
-// Before a frame is shown: the picture of this moment; its window rectangle
-// is invalidated when it changed.
+// Before a frame is shown: the picture of this moment, where the page
+// rectangle now lies in the window; its window rectangle is invalidated when
+// it changed.
 void advance_movie(Graphics& g);
 // The movie's picture over the window, when one is shown.
 void lay_movie_over(const Graphics& g, FrameView& frame);
 // Around dialogs: a hidden movie shows nothing until the last show.
 void movie_hide(Graphics& g);
 void movie_show(Graphics& g);
-// The view changed: the picture goes where its page rectangle now lies.
-void movie_reposition(Graphics& g);
 
 } // namespace tovrel

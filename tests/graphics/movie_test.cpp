@@ -1,5 +1,8 @@
-// A movie's sound reaches the mixer's queue as 44.1 kHz 16-bit stereo.
+// Movies below the calls: the sound reaches the mixer's queue as 44.1 kHz
+// 16-bit stereo, and dialogs hide the picture until their last show.
+#include "graphics/movie.h"
 #include "graphics/movie_decoder.h"
+#include "graphics_fixture.h"
 #include "support/temp_dir.h"
 
 #include <cmath>
@@ -11,16 +14,21 @@
 namespace tovrel {
 namespace {
 
-TEST(MovieSound, ADecodedMovieQueuesItsToneResampledForTheMixer) {
-    test::TempDir dir;
+// Half a second of 1 kHz at 22,050 Hz mono, under a tiny grey picture.
+std::filesystem::path make_tone_movie(const test::TempDir& dir) {
     std::filesystem::path movie = dir.path() / "tone.avi";
-    // Half a second of 1 kHz at 22,050 Hz mono, under a tiny picture.
     std::string command = std::string(TOVREL_FFMPEG) +
                           " -v error -f lavfi -i color=gray:s=16x16:r=10:d=0.5 -f lavfi -i "
                           "sine=frequency=1000:duration=0.5:sample_rate=22050 -ac 1 -c:v mpeg4 "
                           "-c:a pcm_s16le " +
                           movie.string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return movie;
+}
+
+TEST(MovieSound, ADecodedMovieQueuesItsToneResampledForTheMixer) {
+    test::TempDir dir;
+    std::filesystem::path movie = make_tone_movie(dir);
     std::string error;
     std::unique_ptr<MovieDecoder> d = MovieDecoder::open(movie, error);
     ASSERT_NE(d, nullptr) << error;
@@ -55,6 +63,32 @@ TEST(MovieSound, TheQueueKeepsTheNewestSecondAndAppliesTheVolume) {
     ASSERT_EQ(q.pull(out.data(), size_t(kPcmRate)), size_t(kPcmRate));
     EXPECT_EQ(out.front(), 500);
     EXPECT_EQ(out.back(), 1000);
+}
+
+class MovieHiding : public test::GraphicsTest {};
+
+TEST_F(MovieHiding, ASecondHideAndOneShowLeaveItHiddenTheSecondShowRestoresIt) {
+    g.display.platform = &platform;
+    MovieRequest q;
+    q.file = make_tone_movie(dir);
+    q.rect = {4, 4, 16, 16};
+    ASSERT_TRUE(start_movie(g, q));
+    auto shown = [this] {
+        FrameView f;
+        lay_movie_over(g, f);
+        return f.overlay != nullptr;
+    };
+    EXPECT_TRUE(shown());
+    movie_hide(g);
+    movie_hide(g);
+    movie_show(g);
+    EXPECT_FALSE(shown());
+    movie_show(g);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(movie_playing(g));
+    stop_movie(g);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(movie_playing(g));
 }
 
 } // namespace
