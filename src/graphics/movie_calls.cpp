@@ -105,8 +105,12 @@ SyscallResult movie_stop(const SyscallArgs& call) {
     return push_result(call, 0);
 }
 
+// The movie goes on while no frame is drawn (the redraw lock), as a player
+// window would.
 SyscallResult movie_is_playing(const SyscallArgs& call) {
-    return push_result(call, movie_playing(graphics_of(call)) ? 1 : 0);
+    Graphics& g = graphics_of(call);
+    advance_movie(g);
+    return push_result(call, movie_playing(g) ? 1 : 0);
 }
 
 SyscallResult movie_volume(const SyscallArgs& call) {
@@ -120,6 +124,7 @@ SyscallResult movie_wait(const SyscallArgs& call) {
     const std::array<bool, 3>& pressed = call.thread.pending_events;
     bool press = pressed[0] || pressed[1] || pressed[2];
     FrameExtras& f = call.thread.frames.back().extras();
+    advance_movie(g);
     if (movie_playing(g) && (!skippable || !press)) {
         int32_t next = call.vm.sched.clock.now + kWaitStepMs;
         f.wait_deadline = static_cast<uint32_t>(next == 0 || next == -1 ? -2 : next);

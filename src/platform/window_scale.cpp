@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tovrel {
 namespace {
@@ -156,14 +157,30 @@ void WindowScaler::horizontal(const uint8_t* row, int32_t x0, int32_t x1, uint16
     }
 }
 
-void WindowScaler::scale(const uint8_t* picture, uint32_t picture_stride, uint32_t* window,
-                         uint32_t window_stride_pixels, WindowRect r) {
+void widen_row(const uint8_t* in, uint32_t* out, int32_t count) {
+    // Four bytes read per pixel, so the last pixel is taken by itself.
+    int32_t x = 0;
+    for (; x + 1 < count; ++x) {
+        uint32_t v;
+        std::memcpy(&v, in + size_t(x) * 3, 4);
+        out[x] = v | 0xFF000000u;
+    }
+    if (x < count) {
+        const uint8_t* p = in + size_t(x) * 3;
+        out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+}
+
+void WindowScaler::scale(const uint8_t* picture, uint32_t picture_stride, uint32_t* out_base,
+                         uint32_t out_stride, WindowRect r) {
     const WindowRect& t = layout_.target;
     int32_t x0 = std::max(r.x, t.x) - t.x, x1 = std::min(r.x + r.width, t.x + t.width) - t.x;
     int32_t y0 = std::max(r.y, t.y) - t.y, y1 = std::min(r.y + r.height, t.y + t.height) - t.y;
     if (x1 <= x0 || y1 <= y0) {
         return;
     }
+    // The first pixel written is (t.x + x0, t.y + y0), not always r's corner.
+    out_base += size_t(t.y + y0 - r.y) * out_stride + size_t(t.x + x0 - r.x);
     size_t n = size_t(x1 - x0) * 3;
     if (upper_.size() < n) {
         upper_.resize(n);
@@ -186,7 +203,7 @@ void WindowScaler::scale(const uint8_t* picture, uint32_t picture_stride, uint32
             horizontal(picture + size_t(ty.second) * picture_stride, x0, x1, lower_.data());
             lower_row_ = ty.second;
         }
-        uint32_t* out = window + size_t(t.y + y) * window_stride_pixels + size_t(t.x + x0);
+        uint32_t* out = out_base + size_t(y - y0) * out_stride;
         const uint16_t* a = upper_.data();
         int32_t count = x1 - x0;
         if (ty.weight == 0) {

@@ -30,15 +30,18 @@ void window_to_picture(const PictureLayout& layout, int32_t wx, int32_t wy, int3
 // reads one picture pixel either side), clipped to the target.
 WindowRect picture_rect_to_window(const PictureLayout& layout, WindowRect r);
 
+// One row of 24-bit blue-green-red pixels as 32-bit blue-green-red-opaque.
+void widen_row(const uint8_t* in, uint32_t* out, int32_t count);
+
 class WindowScaler {
   public:
     // Prepares the per-column and per-row tables for the layout.
     void prepare(const PictureLayout& layout);
     const PictureLayout& layout() const { return layout_; }
-    // Writes window rectangle r (inside the target) of the window image from
-    // the picture (24-bit blue-green-red rows).
-    void scale(const uint8_t* picture, uint32_t picture_stride, uint32_t* window,
-               uint32_t window_stride_pixels, WindowRect r);
+    // Writes window rectangle r (inside the target) from the picture (24-bit
+    // blue-green-red rows); out is the rectangle's top-left pixel.
+    void scale(const uint8_t* picture, uint32_t picture_stride, uint32_t* out,
+               uint32_t out_stride_pixels, WindowRect r);
 
   private:
     struct Tap {

@@ -26,6 +26,9 @@ void post_request(Runtime& rt, int32_t code) {
     post_system_request(rt.vm.requests, code, rt.shell.input.locked);
 }
 
+// The full-screen handler. A maximised window stays a larger window (it can
+// be resized); another program's display change, the power broadcast and the
+// system menu key have no counterpart in the desktop's full screen.
 int display_handler(void* runtime, const WindowMessage& m) {
     Runtime& rt = *static_cast<Runtime*>(runtime);
     Graphics& g = rt.graphics;

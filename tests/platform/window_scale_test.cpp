@@ -64,6 +64,15 @@ TEST(WindowScale, SharpBilinearKeepsWholePixelsAndBlendsOnlyTheSeam) {
     }
 }
 
+TEST(WindowScale, ARowWidensToOpaque32BitPixels) {
+    const uint8_t row[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    uint32_t out[3] = {};
+    widen_row(row, out, 3);
+    EXPECT_EQ(out[0], 0xFF030201u);
+    EXPECT_EQ(out[1], 0xFF060504u);
+    EXPECT_EQ(out[2], 0xFF090807u);
+}
+
 TEST(WindowScale, AChangedRectangleReachesTheWindowPixelsItFeeds) {
     PictureLayout l = layout_picture(ScaleMode::Integer, 800, 600, 2560, 1600);
     WindowRect w = picture_rect_to_window(l, {100, 100, 100, 100});

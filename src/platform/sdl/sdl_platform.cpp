@@ -3,6 +3,7 @@
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/sdl_renderer_choice.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -44,10 +45,10 @@ class DriverAllocations {
     DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
 
-// The desktop's renderer, or SDL's own software one where there is none.
+// The desktop's renderer, or SDL's own software one where there is none or
+// where the desktop's draws on the processor.
 SDL_Renderer* make_renderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return make_window_renderer(window);
 }
 
 struct BoxLayout {
@@ -166,7 +167,7 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
     window_height_ = height;
     if (renderer_) {
         DriverAllocations driver;
-        presenter_ = std::make_unique<SdlPresenter>(renderer_);
+        presenter_ = std::make_unique<SdlPresenter>(renderer_, SDL_GetWindowPixelFormat(window_));
         presenter_->set_picture_size(width, height);
         layout_output();
     }
