@@ -44,7 +44,8 @@ BENCHMARK(present_scaled)
     ->Arg(int(ScaleMode::Fit))
     ->Arg(int(ScaleMode::Integer))
     ->Arg(int(ScaleMode::Stretch))
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The 1:1 window: every row widened to the texture's 32 bits.
 void present_widened(benchmark::State& state) {
