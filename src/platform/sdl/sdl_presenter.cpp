@@ -11,6 +11,20 @@ bool one_to_one(const PictureLayout& l) {
     return l.target.width == l.source_width && l.target.height == l.source_height;
 }
 
+// The page's own pixels for a run of a window row that the page covers
+// alone (no border, no grey, no movie); null otherwise.
+const uint8_t* covered_row(const FrameView& f, int32_t y, int32_t x, int32_t width) {
+    int64_t py = int64_t{y} - f.image_y, px = int64_t{x} - f.image_x;
+    if (!f.pixels || py < 0 || py >= f.height || px < 0 || px + width > f.width) {
+        return nullptr;
+    }
+    const WindowRect& o = f.overlay_rect;
+    if (f.overlay && y >= o.y && y < o.y + o.height && x < o.x + o.width && x + width > o.x) {
+        return nullptr;
+    }
+    return f.pixels + size_t(py) * f.stride + size_t(px) * 3;
+}
+
 } // namespace
 
 SdlPresenter::SdlPresenter(SDL_Renderer* renderer, uint32_t window_format)
@@ -32,7 +46,6 @@ void SdlPresenter::set_picture_size(int32_t width, int32_t height) {
     picture_width_ = std::max(width, 1);
     picture_height_ = std::max(height, 1);
     picture_.assign(size_t(picture_width_) * 3 * size_t(picture_height_), 0);
-    next_.assign(picture_.size(), 0);
     relayout();
 }
 
@@ -119,7 +132,7 @@ bool SdlPresenter::update(const FrameView& frame) {
         if (!clip_window_rect(r, picture_width_, picture_height_)) {
             continue;
         }
-        paint_frame(frame, next_.data(), stride, picture_width_, picture_height_, r);
+        row_.resize(size_t(r.width) * 3);
         // Runs of rows that differ from what is shown are taken over and uploaded.
         size_t offset = size_t(r.x) * 3, bytes = size_t(r.width) * 3;
         int32_t run = -1;
@@ -127,7 +140,11 @@ bool SdlPresenter::update(const FrameView& frame) {
             bool differs = false;
             if (y < r.y + r.height) {
                 uint8_t* shown = picture_.data() + size_t(y) * stride + offset;
-                const uint8_t* fresh = next_.data() + size_t(y) * stride + offset;
+                const uint8_t* fresh = covered_row(frame, y, r.x, r.width);
+                if (!fresh) {
+                    paint_frame_row(frame, y, r.x, r.width, row_.data());
+                    fresh = row_.data();
+                }
                 differs = std::memcmp(shown, fresh, bytes) != 0;
                 if (differs) {
                     std::memcpy(shown, fresh, bytes);

@@ -52,7 +52,7 @@ class SdlPresenter {
     bool keeps_picture_ = false; // a software renderer: the last picture stays
     int32_t picture_width_ = 0, picture_height_ = 0;
     std::vector<uint8_t> picture_; // blue-green-red rows
-    std::vector<uint8_t> next_;    // the frame painted before comparing
+    std::vector<uint8_t> row_;     // a row of the frame painted before comparing
     int32_t top_ = 0, output_width_ = 0, output_height_ = 0;
     ScaleMode mode_ = ScaleMode::Fit;
     PictureLayout layout_;
