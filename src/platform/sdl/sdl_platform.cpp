@@ -48,6 +48,8 @@ class DriverAllocations {
 // The desktop's renderer, or SDL's own software one where there is none or
 // where the desktop's draws on the processor.
 SDL_Renderer* make_renderer(SDL_Window* window) {
+    // A probed OpenGL driver that is let go again keeps some of its state.
+    DriverAllocations driver;
     return make_window_renderer(window);
 }
 
