@@ -91,6 +91,13 @@ void window_to_picture(const PictureLayout& l, int32_t wx, int32_t wy, int32_t& 
     py = int32_t(floor_div((int64_t{wy} - l.target.y) * l.source_height, l.target.height));
 }
 
+void picture_to_window(const PictureLayout& l, int32_t px, int32_t py, int32_t& wx, int32_t& wy) {
+    wx = l.target.x +
+         int32_t(floor_div((2 * int64_t{px} + 1) * l.target.width, 2 * int64_t{l.source_width}));
+    wy = l.target.y +
+         int32_t(floor_div((2 * int64_t{py} + 1) * l.target.height, 2 * int64_t{l.source_height}));
+}
+
 WindowRect picture_rect_to_window(const PictureLayout& l, WindowRect r) {
     const WindowRect& t = l.target;
     int64_t x0 = floor_div((int64_t{r.x} - 1) * t.width, l.source_width);

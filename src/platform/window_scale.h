@@ -26,6 +26,9 @@ PictureLayout layout_picture(ScaleMode mode, int32_t src_w, int32_t src_h, int32
 // coordinates); outside the picture the same line goes on.
 void window_to_picture(const PictureLayout& layout, int32_t wx, int32_t wy, int32_t& px,
                        int32_t& py);
+// The window pixel at the middle of a picture pixel (the way back).
+void picture_to_window(const PictureLayout& layout, int32_t px, int32_t py, int32_t& wx,
+                       int32_t& wy);
 // The window pixels that a changed picture rectangle reaches (the filter
 // reads one picture pixel either side), clipped to the target.
 WindowRect picture_rect_to_window(const PictureLayout& layout, WindowRect r);

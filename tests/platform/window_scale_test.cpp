@@ -42,6 +42,12 @@ TEST(WindowScale, MousePositionsMapBackToPicturePixels) {
         window_to_picture(l, c.wx, c.wy, px, py);
         EXPECT_EQ(px, c.px) << scale_mode_name(c.mode) << " " << c.wx;
         EXPECT_EQ(py, c.py) << scale_mode_name(c.mode) << " " << c.wy;
+        // And back: the window pixel in the middle of the picture pixel maps to it.
+        int32_t wx = 0, wy = 0;
+        picture_to_window(l, px, py, wx, wy);
+        window_to_picture(l, wx, wy, px, py);
+        EXPECT_EQ(px, c.px) << scale_mode_name(c.mode);
+        EXPECT_EQ(py, c.py) << scale_mode_name(c.mode);
     }
 }
 

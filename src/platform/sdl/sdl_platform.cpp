@@ -328,9 +328,19 @@ void SdlPlatform::client_size(int32_t& width, int32_t& height) const {
 }
 
 void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
-    if (window_) {
-        SDL_WarpMouseInWindow(window_, x, y);
+    if (!window_) {
+        return;
     }
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int32_t rx = x, ry = y;
+    if (presenter_ && ow > 0 && oh > 0) {
+        presenter_->to_renderer(x, y, rx, ry);
+        rx = int32_t(int64_t{rx} * ww / ow);
+        ry = int32_t(int64_t{ry} * wh / oh);
+    }
+    SDL_WarpMouseInWindow(window_, rx, ry);
 }
 
 bool SdlPlatform::poll_event(PlatformEvent& event) {

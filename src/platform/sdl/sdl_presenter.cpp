@@ -183,4 +183,9 @@ void SdlPresenter::to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) co
     window_to_picture(layout_, x, y - top_, px, py);
 }
 
+void SdlPresenter::to_renderer(int32_t px, int32_t py, int32_t& x, int32_t& y) const {
+    picture_to_window(layout_, px, py, x, y);
+    y += top_;
+}
+
 } // namespace tovrel

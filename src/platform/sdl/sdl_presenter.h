@@ -36,6 +36,7 @@ class SdlPresenter {
     void draw(bool everything);
     // A renderer pixel as a picture pixel.
     void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
+    void to_renderer(int32_t px, int32_t py, int32_t& x, int32_t& y) const;
 
     int32_t picture_width() const { return picture_width_; }
     int32_t picture_height() const { return picture_height_; }
