@@ -73,7 +73,9 @@ SyscallResult play(const SyscallArgs& call, PlayKind kind) {
                 q.from = std::max(int_arg(call, 2), 0);
                 q.to = std::max(int_arg(call, 3), int32_t(q.from));
             }
-            start_movie(g, q);
+            if (!start_movie(g, q)) {
+                g.display.movie_playing = false; // nothing plays after all
+            }
             m.volume = 1000;
             pump_twice(m);
         }
