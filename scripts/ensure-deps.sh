@@ -26,6 +26,12 @@ run_packages=(
     fonts-ipafont-gothic
     fonts-ipafont-mincho
     fonts-noto-cjk
+    libavformat-dev
+    libavcodec-dev
+    libswscale-dev
+    libswresample-dev
+    libavutil-dev
+    ffmpeg
 )
 test_packages=(
     clang
@@ -40,8 +46,6 @@ bench_packages=(
     libbenchmark-dev
     liblua5.4-dev
     libpixman-1-dev
-    libswscale-dev
-    libavutil-dev
 )
 
 case "$use" in

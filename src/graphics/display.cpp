@@ -93,8 +93,9 @@ void enter_full_screen(Graphics& g) {
     if (d.full_screen || !d.platform) {
         return;
     }
+    // On top while in full screen; the stored setting is not changed.
     if (d.hooks.set_topmost) {
-        d.hooks.set_topmost(1);
+        d.platform->set_topmost(true);
     }
     find_full_width(d, d.client_width, d.client_height);
     find_full_height(d, d.client_width, d.client_height);

@@ -1,5 +1,6 @@
 #include "graphics/frame_output.h"
 
+#include "graphics/movie.h"
 #include "platform/platform.h"
 
 namespace tovrel {
@@ -13,6 +14,7 @@ FrameView frame_view(Graphics& g, std::vector<WindowRect>& rects) {
     FrameView f;
     f.changed = rects.data();
     f.changed_count = rects.size();
+    lay_movie_over(g, f);
     const Page* front = find_page(g.pages, g.front_page);
     if (!front || front->is8bit) {
         return f;
@@ -34,6 +36,7 @@ FrameView frame_view(Graphics& g, std::vector<WindowRect>& rects) {
 }
 
 void show_frame(Graphics& g, Platform& platform) {
+    advance_movie(g);
     if (g.scene.view.window_dirty.empty()) {
         return;
     }

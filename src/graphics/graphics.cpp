@@ -1,5 +1,6 @@
 #include "graphics/graphics.h"
 
+#include "graphics/movie.h"
 #include "graphics/pictures.h"
 #include "graphics/worker_pool.h"
 
@@ -9,7 +10,8 @@ namespace tovrel {
 
 Graphics::Graphics(MessageBoxes& b)
     : boxes(b), kernels(&best_row_kernels()),
-      processor_count(std::max(1u, std::thread::hardware_concurrency())) {}
+      processor_count(std::max(1u, std::thread::hardware_concurrency())),
+      movie(std::make_unique<Movie>()) {}
 
 Graphics::~Graphics() {
     free_all_pages(pages);

@@ -16,6 +16,7 @@ namespace tovrel {
 
 struct MessageBoxes;
 struct Graphics;
+struct Movie;
 struct Pictures;
 class WorkerPool;
 
@@ -59,6 +60,8 @@ struct Graphics {
     std::unique_ptr<Pictures> pictures;
     // The scaler's worker threads, started by its first threaded job.
     std::unique_ptr<WorkerPool> workers;
+    // The movie shown over the picture.
+    std::unique_ptr<Movie> movie;
 };
 
 void invalidate_page(Graphics& g, int32_t page, const Rect& r);

@@ -12,6 +12,7 @@ void register_graphics_calls(SyscallTable& table) {
     register_sprite_sequence_calls(table);
     register_screen_calls(table);
     register_display_calls(table);
+    register_movie_calls(table);
     register_picture_calls(table);
 }
 

@@ -14,6 +14,7 @@ void register_sprite_calls(SyscallTable& table);
 void register_sprite_sequence_calls(SyscallTable& table);
 void register_screen_calls(SyscallTable& table);
 void register_display_calls(SyscallTable& table);
+void register_movie_calls(SyscallTable& table);
 void register_picture_calls(SyscallTable& table);
 
 // Every family above.

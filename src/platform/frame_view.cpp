@@ -68,4 +68,16 @@ void paint_frame(const FrameView& f, uint8_t* window, uint32_t window_stride, in
     paint_overlay(f, window, window_stride, r);
 }
 
+void paint_frame_row(const FrameView& frame, int32_t y, int32_t x, int32_t width, uint8_t* out) {
+    // The same frame seen from a one-row window whose corner is (x, y).
+    FrameView row = frame;
+    row.image_x -= x;
+    row.image_y -= y;
+    row.grey_top -= y;
+    row.grey_width -= x;
+    row.overlay_rect.x -= x;
+    row.overlay_rect.y -= y;
+    paint_frame(row, out, uint32_t(width) * 3, width, 1, {0, 0, width, 1});
+}
+
 } // namespace tovrel

@@ -42,6 +42,8 @@ struct FrameView {
 // from the frame; r is clipped to the window.
 void paint_frame(const FrameView& frame, uint8_t* window, uint32_t window_stride, int32_t w,
                  int32_t h, WindowRect r);
+// Pixels x .. x + width - 1 of window row y, painted into out (width x 3 bytes).
+void paint_frame_row(const FrameView& frame, int32_t y, int32_t x, int32_t width, uint8_t* out);
 // r clipped to a w x h window; false when nothing is left.
 bool clip_window_rect(WindowRect& r, int32_t w, int32_t h);
 

@@ -2,6 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/display_modes.h"
+#include "shell/movie_wiring.h"
 #include "shell/runtime_settings.h"
 #include "shell/window_handler_chain.h"
 #include "shell/window_messages.h"
@@ -25,6 +26,9 @@ void post_request(Runtime& rt, int32_t code) {
     post_system_request(rt.vm.requests, code, rt.shell.input.locked);
 }
 
+// The full-screen handler. A maximised window stays a larger window (it can
+// be resized); another program's display change, the power broadcast and the
+// system menu key have no counterpart in the desktop's full screen.
 int display_handler(void* runtime, const WindowMessage& m) {
     Runtime& rt = *static_cast<Runtime*>(runtime);
     Graphics& g = rt.graphics;
@@ -92,6 +96,7 @@ void wire_display(Runtime& rt) {
     rt.vm.sched.hooks.after_frame = [&rt](Vm&) {
         menu_reveal_check(rt.graphics, rt.graphics.display.cursor_y);
     };
+    wire_movies(rt);
     g.scene.view.resize_window = [&rt](int32_t width, int32_t height) {
         rt.platform.set_client_size(width, height);
         keep_client_height(rt.graphics);

@@ -3,6 +3,7 @@
 #include "graphics/front_page.h"
 #include "persist/run_state.h"
 #include "shell/graphics_wiring.h"
+#include "shell/movie_wiring.h"
 #include "text/message_state.h"
 #include "vm/thread_list.h"
 
@@ -20,8 +21,8 @@ void reset_run_state(Runtime& rt) {
 }
 
 void return_to_start_page(Runtime& rt) {
-    // Movies: the movie window closes here.
     restore_shell_front_page(rt.graphics);
+    close_movie(rt);
 }
 
 } // namespace tovrel

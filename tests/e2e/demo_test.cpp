@@ -19,12 +19,20 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
         fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
     }
+    fs::create_directories(g.game() / "movie");
+    fs::copy_file(fs::path(TOVREL_DEMO_DIR) / "movie" / "opening.avi",
+                  g.game() / "movie" / "opening.avi");
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at",
-                         "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
+    // A click skips the opening movie at once.
+    fs::path input = g.log_path("input.txt");
+    write_file(input, "5 click 400 300\n");
+    RunResult r =
+        g.run({"--headless", "--log", g.log_path().string(), "--input", input.string(), "--shot-at",
+               "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
+    EXPECT_NE(log.find("debug sample game: opening done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: story done \n"), std::string::npos) << log;
@@ -120,6 +128,26 @@ TEST(SampleGame, TellsItsStoryWithClicksAndABacklog) {
     ASSERT_TRUE(read_rgb_png(shots / "shot-10800.png", back));
     EXPECT_NE(page2.pixels, in_backlog.pixels);
     EXPECT_EQ(page2.pixels, back.pixels);
+}
+
+// Without a click the opening movie plays to its end (1.2 s) before the title.
+TEST(SampleGame, TheOpeningMoviePlaysToItsEndWithoutAClick) {
+    GameRunner g;
+    for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+        fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+    }
+    fs::create_directories(g.game() / "movie");
+    fs::copy_file(fs::path(TOVREL_DEMO_DIR) / "movie" / "opening.avi",
+                  g.game() / "movie" / "opening.avi");
+    RunResult r = g.run(
+        {"--headless", "--log", g.log_path().string(), "--run-for", "1100", g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    EXPECT_EQ(log.find("opening done"), std::string::npos) << log;
+    r = g.run({"--headless", "--log", g.log_path("second.log").string(), "--run-for", "1400",
+               g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(g.log_path("second.log")).find("opening done"), std::string::npos);
 }
 
 } // namespace

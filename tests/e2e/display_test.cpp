@@ -119,5 +119,42 @@ TEST(Display, FullScreenFitsTheWideModeAndTheTogglesAreDebounced) {
     EXPECT_NE(read_text(g.settings_file("E2E", "DISPLAY")).find("WinStat=1"), std::string::npos);
 }
 
+// Losing the focus leaves full screen, but not within two seconds of the switch.
+TEST(Display, LosingTheFocusLeavesFullScreenOnceTwoSecondsPassed) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", kScript);
+    g.pack("scenario");
+    std::filesystem::path input = g.log_path("input.txt");
+    std::ofstream(input) << "1500 focus out\n1600 focus in\n2500 focus out\n";
+    {
+        std::filesystem::path settings = g.settings_file("E2E", "DISPLAY");
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings) << "FullScWide5=2\n";
+    }
+    std::filesystem::path dir = g.log_path("shots");
+    std::filesystem::create_directories(dir);
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--run-for", "2800",
+                         "--input", input.string(), "--shot-at", "2000,2700", "--shot-dir",
+                         dir.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("display full screen 1280 x 720\ndisplay window 800 x 600\n"),
+              std::string::npos)
+        << r.err;
+    Rgb early, late;
+    ASSERT_TRUE(read_rgb_png(dir / "shot-2000.png", early));
+    ASSERT_TRUE(read_rgb_png(dir / "shot-2700.png", late));
+    EXPECT_EQ(early.width, 1280); // the first loss came too soon
+    // Without the fit flag the picture sits unenlarged in the middle.
+    EXPECT_TRUE(black_at(early, 239, 360));
+    EXPECT_TRUE(red_at(early, 240, 60));
+    EXPECT_TRUE(red_at(early, 1039, 659));
+    EXPECT_TRUE(black_at(early, 1040, 360));
+    EXPECT_EQ(late.width, 800);
+    EXPECT_TRUE(red_at(late, 400, 300));
+    EXPECT_EQ(read_text(g.settings_file("E2E", "DISPLAY")).find("WinStat=1"), std::string::npos);
+}
+
 } // namespace
 } // namespace tovrel::test

@@ -2,6 +2,7 @@
 // elsewhere.
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/window_scale.h"
 #include "support/xvfb_server.h"
 
 #include <csignal>
@@ -146,6 +147,58 @@ TEST(SdlSmoke, TheStatusStripGrowsTheWindowAndTheNoticeComesAndGoes) {
     platform->client_size(width, height);
     EXPECT_EQ(width, 320);
     EXPECT_GT(height, 200);
+    platform->destroy_window();
+}
+
+// Full screen scales the picture area onto the screen: mouse positions come
+// back as picture positions in each mode, and leaving gives the window its
+// size and place again.
+TEST(SdlSmoke, FullScreenScalesThePictureAndMapsTheMouseBack) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(platform->create_window("full", 80, 60));
+    platform->move_window(30, 40);
+    DisplayMode screen = platform->screen_mode();
+    ASSERT_GT(screen.width, 80);
+    EXPECT_FALSE(platform->display_modes().empty());
+    int32_t x = 0, y = 0;
+    platform->window_position(x, y);
+    ASSERT_TRUE(platform->set_full_screen(true, 80, 60));
+    int32_t width = 0, height = 0;
+    platform->client_size(width, height);
+    EXPECT_EQ(width, screen.width);
+    EXPECT_EQ(height, screen.height);
+    for (ScaleMode mode : {ScaleMode::Fit, ScaleMode::Integer, ScaleMode::Stretch}) {
+        platform->set_scale_mode(mode);
+        PictureLayout l = layout_picture(mode, 80, 60, width, height);
+        int32_t px = -1, py = -1;
+        platform->to_picture(l.target.x + l.target.width / 2, l.target.y + l.target.height / 2, px,
+                             py);
+        EXPECT_EQ(px, 40) << scale_mode_name(mode);
+        EXPECT_EQ(py, 30) << scale_mode_name(mode);
+        platform->to_picture(l.target.x, l.target.y, px, py);
+        EXPECT_EQ(px, 0) << scale_mode_name(mode);
+        EXPECT_EQ(py, 0) << scale_mode_name(mode);
+    }
+    ASSERT_TRUE(platform->set_full_screen(false, 80, 60));
+    platform->client_size(width, height);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 60);
+    int32_t bx = 0, by = 0;
+    platform->window_position(bx, by);
+    EXPECT_EQ(bx, x);
+    EXPECT_EQ(by, y);
+    int32_t px = -1, py = -1;
+    platform->to_picture(10, 20, px, py);
+    EXPECT_EQ(px, 10);
+    EXPECT_EQ(py, 20);
     platform->destroy_window();
 }
 

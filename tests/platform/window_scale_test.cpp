@@ -42,6 +42,12 @@ TEST(WindowScale, MousePositionsMapBackToPicturePixels) {
         window_to_picture(l, c.wx, c.wy, px, py);
         EXPECT_EQ(px, c.px) << scale_mode_name(c.mode) << " " << c.wx;
         EXPECT_EQ(py, c.py) << scale_mode_name(c.mode) << " " << c.wy;
+        // And back: the window pixel in the middle of the picture pixel maps to it.
+        int32_t wx = 0, wy = 0;
+        picture_to_window(l, px, py, wx, wy);
+        window_to_picture(l, wx, wy, px, py);
+        EXPECT_EQ(px, c.px) << scale_mode_name(c.mode);
+        EXPECT_EQ(py, c.py) << scale_mode_name(c.mode);
     }
 }
 
@@ -62,6 +68,15 @@ TEST(WindowScale, SharpBilinearKeepsWholePixelsAndBlendsOnlyTheSeam) {
             EXPECT_EQ(out[i] >> 24, 0xFFu);
         }
     }
+}
+
+TEST(WindowScale, ARowWidensToOpaque32BitPixels) {
+    const uint8_t row[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    uint32_t out[3] = {};
+    widen_row(row, out, 3);
+    EXPECT_EQ(out[0], 0xFF030201u);
+    EXPECT_EQ(out[1], 0xFF060504u);
+    EXPECT_EQ(out[2], 0xFF090807u);
 }
 
 TEST(WindowScale, AChangedRectangleReachesTheWindowPixelsItFeeds) {

@@ -3,6 +3,7 @@
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/sdl_renderer_choice.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -44,10 +45,12 @@ class DriverAllocations {
     DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
 
-// The desktop's renderer, or SDL's own software one where there is none.
+// The desktop's renderer, or SDL's own software one where there is none or
+// where the desktop's draws on the processor.
 SDL_Renderer* make_renderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // A probed OpenGL driver that is let go again keeps some of its state.
+    DriverAllocations driver;
+    return make_window_renderer(window);
 }
 
 struct BoxLayout {
@@ -166,7 +169,7 @@ bool SdlPlatform::create_window(std::string_view title, int32_t width, int32_t h
     window_height_ = height;
     if (renderer_) {
         DriverAllocations driver;
-        presenter_ = std::make_unique<SdlPresenter>(renderer_);
+        presenter_ = std::make_unique<SdlPresenter>(renderer_, SDL_GetWindowPixelFormat(window_));
         presenter_->set_picture_size(width, height);
         layout_output();
     }
@@ -325,9 +328,19 @@ void SdlPlatform::client_size(int32_t& width, int32_t& height) const {
 }
 
 void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
-    if (window_) {
-        SDL_WarpMouseInWindow(window_, x, y);
+    if (!window_) {
+        return;
     }
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int32_t rx = x, ry = y;
+    if (presenter_ && ow > 0 && oh > 0) {
+        presenter_->to_renderer(x, y, rx, ry);
+        rx = int32_t(int64_t{rx} * ww / ow);
+        ry = int32_t(int64_t{ry} * wh / oh);
+    }
+    SDL_WarpMouseInWindow(window_, rx, ry);
 }
 
 bool SdlPlatform::poll_event(PlatformEvent& event) {

@@ -41,8 +41,8 @@ class SdlPlatform final : public Platform {
     std::string window_title() const;
     void client_size(int32_t& width, int32_t& height) const;
     void destroy_window();
-    // Moves the pointer to a client position; the desktop reports the move back
-    // as an event.
+    // Moves the pointer to a picture position (a client position as scripts
+    // see it); the desktop reports the move back as an event.
     void warp_mouse(int32_t x, int32_t y);
 
     // Paints the changed rectangles into the picture image and uploads only

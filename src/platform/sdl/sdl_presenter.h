@@ -1,7 +1,7 @@
 // The picture area on the window's renderer: the frames painted into a
 // picture image, rows that did not change left alone, the changed parts
-// scaled into the window image and uploaded alone to a streaming texture in
-// the renderer's own 32-bit format.
+// scaled (or widened) straight into a streaming texture in the window's own
+// 32-bit format.
 #pragma once
 
 #include "platform/frame_view.h"
@@ -17,7 +17,9 @@ namespace tovrel {
 
 class SdlPresenter {
   public:
-    explicit SdlPresenter(SDL_Renderer* renderer);
+    // window_format: the window's SDL pixel format, which the texture takes
+    // when it is 32-bit blue-green-red.
+    SdlPresenter(SDL_Renderer* renderer, uint32_t window_format);
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
@@ -34,6 +36,7 @@ class SdlPresenter {
     void draw(bool everything);
     // A renderer pixel as a picture pixel.
     void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
+    void to_renderer(int32_t px, int32_t py, int32_t& x, int32_t& y) const;
 
     int32_t picture_width() const { return picture_width_; }
     int32_t picture_height() const { return picture_height_; }
@@ -46,10 +49,11 @@ class SdlPresenter {
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
+    uint32_t texture_format_;
     bool keeps_picture_ = false; // a software renderer: the last picture stays
     int32_t picture_width_ = 0, picture_height_ = 0;
     std::vector<uint8_t> picture_; // blue-green-red rows
-    std::vector<uint8_t> next_;    // the frame painted before comparing
+    std::vector<uint8_t> row_;     // a row of the frame painted before comparing
     int32_t top_ = 0, output_width_ = 0, output_height_ = 0;
     ScaleMode mode_ = ScaleMode::Fit;
     PictureLayout layout_;
