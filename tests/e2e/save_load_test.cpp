@@ -130,6 +130,9 @@ TEST(SaveLoad, ALoadBringsBackTheMessageLogOfTheSavePoint) {
     sys.void save_point 0
     load #phase
     jt after_load
+    sys log_page_count 0
+    spush "pages at the save point"
+    sys.void debugout 2
     push 1
     set.pop #phase
     push 1
@@ -152,8 +155,9 @@ after_load:
 )");
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(g.log_path()), "debug pages before the load 2 \n"
-                                       "debug pages after the load 1 \n");
+    EXPECT_EQ(read_file(g.log_path()), "debug pages at the save point 2 \n"
+                                       "debug pages before the load 3 \n"
+                                       "debug pages after the load 2 \n");
 }
 
 // What one run leaves for the next: the eternal variable and the seen names in
@@ -181,11 +185,11 @@ TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {
     sys.void system_end 0
     ret
 )");
-    for (int run = 0; run < 2; ++run) {
-        RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    for (const char* log : {"first.log", "second.log"}) {
+        RunResult r = g.run({"--headless", "--log", g.log_path(log).string(), g.game().string()});
         EXPECT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(read_file(g.log_path()), "debug runs, seen, read 2 1 1 \n");
+    EXPECT_EQ(read_file(g.log_path("second.log")), "debug runs, seen, read 2 1 1 \n");
     fs::path saves = g.game() / "savedata";
     EXPECT_TRUE(fs::exists(saves / "tovrel_system.tss.bak"));
     EXPECT_TRUE(fs::exists(saves / "tovrel_readmark.tss"));
@@ -193,11 +197,12 @@ TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {
 
     // A damaged system file is kept aside; the backup of the last good one is read.
     write_file(saves / "tovrel_system.tss", "TovrelSysV1.100");
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    RunResult r =
+        g.run({"--headless", "--log", g.log_path("third.log").string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(saves / "tovrel_system.tss.corrupt"), "TovrelSysV1.100");
     EXPECT_FALSE(fs::exists(saves / "tovrel_0004.sav.tmp"));
-    EXPECT_EQ(read_file(g.log_path()), "debug runs, seen, read 2 1 1 \n")
+    EXPECT_EQ(read_file(g.log_path("third.log")), "debug runs, seen, read 2 1 1 \n")
         << "the backup holds the first run's state";
 }
 
