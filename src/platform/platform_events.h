@@ -25,6 +25,11 @@ enum class EventKind : uint8_t {
     Close,     // the player asked to close the window
     DropFile,  // text: the dropped file's path
     TextInput, // text: typed characters
+    SysKeyDown,  // code: a key pressed while Alt is held
+    MenuCommand, // code: the chosen menu item's id
+    MouseLeave,  // the pointer left the window
+    DoubleClick, // code: kMouseLeft or kMouseRight; x, y
+    DeviceChange, // a game controller was connected or removed
 };
 
 struct PlatformEvent {

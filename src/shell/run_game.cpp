@@ -5,6 +5,8 @@
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
+#include "shell/menu_commands.h"
+#include "shell/menu_state.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
@@ -74,6 +76,7 @@ void pump(Runtime& rt) {
         rt.options.run_for_ms = 0;
         shut_down_cleanly(rt);
     }
+    poll_joystick(rt);
     pump_messages(rt.pump);
 }
 
@@ -223,6 +226,7 @@ void wire_runtime(Runtime& rt) {
         detach_debugger(rt);
         rt.platform.exit_process(code);
     };
+    wire_main_menu(rt);
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {
@@ -285,9 +289,11 @@ void start_game(Runtime& rt) {
     }
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
+    register_window_handler(rt.pump.chain, {menu_window_handler, &rt});
     wire_input(rt);
     read_window_settings(rt);
     open_window(rt);
+    start_main_menu(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
     write_runtime_setting(rt, Setting::FullScreenFit, fit);
     rt.shell.window.full_screen_fit = fit;

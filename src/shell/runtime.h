@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "shell/env_settings.h"
 #include "shell/input_state.h"
+#include "shell/joystick.h"
+#include "shell/main_menu.h"
 #include "shell/message_pump.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
@@ -80,6 +82,8 @@ struct ShellState {
     bool debugger_attached = false;
     uint64_t started_ms = 0;
     InputState input;
+    MainMenu menu;
+    JoystickState joystick;
 };
 
 struct Runtime {

@@ -16,15 +16,22 @@ inline constexpr uint32_t kMsgQuit = 0x0012;
 inline constexpr uint32_t kMsgKeyDown = 0x0100;
 inline constexpr uint32_t kMsgKeyUp = 0x0101;
 inline constexpr uint32_t kMsgChar = 0x0102;
+inline constexpr uint32_t kMsgSysKeyDown = 0x0104;
+inline constexpr uint32_t kMsgCommand = 0x0111;
+inline constexpr uint32_t kMsgInitMenu = 0x0116;
 inline constexpr uint32_t kMsgMouseMove = 0x0200;
 inline constexpr uint32_t kMsgLButtonDown = 0x0201;
 inline constexpr uint32_t kMsgLButtonUp = 0x0202;
+inline constexpr uint32_t kMsgLButtonDblClk = 0x0203;
 inline constexpr uint32_t kMsgRButtonDown = 0x0204;
 inline constexpr uint32_t kMsgRButtonUp = 0x0205;
+inline constexpr uint32_t kMsgRButtonDblClk = 0x0206;
 inline constexpr uint32_t kMsgMButtonDown = 0x0207;
 inline constexpr uint32_t kMsgMButtonUp = 0x0208;
 inline constexpr uint32_t kMsgMouseWheel = 0x020A;
+inline constexpr uint32_t kMsgDeviceChange = 0x0219;
 inline constexpr uint32_t kMsgDropFiles = 0x0233;
+inline constexpr uint32_t kMsgMouseLeave = 0x02A3;
 // The debugger's quit command.
 inline constexpr uint32_t kMsgDebuggerQuit = 0xA00B;
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include "platform/sdl/imgui_layer.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL2/SDL.h>
@@ -94,6 +95,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string& error) {
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     platform->video_started_ = true;
+    // Controllers by the place of their buttons, whatever their labels say.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        platform->gamepads_ = std::make_unique<SdlGamepads>();
+    }
     return platform;
 }
 
@@ -103,6 +109,10 @@ SdlPlatform::~SdlPlatform() {
 
 void SdlPlatform::before_exit() {
     destroy_window();
+    if (gamepads_) {
+        gamepads_.reset();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (video_started_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SDL_Quit();
@@ -199,13 +209,22 @@ void SdlPlatform::show_texture() {
         clear_to_black();
         return;
     }
-    DriverAllocations driver;
-    SDL_Rect picture{0, 0, window_width_, window_height_};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    if (status_bar_ && imgui_) {
-        imgui_->draw_strip(status_, window_height_);
-    }
+    draw_window();
     SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::draw_window() {
+    DriverAllocations driver;
+    SDL_Rect picture{0, bar_height_, window_width_, window_height_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (imgui_ && (status_bar_ || !menu_bar_.menus.empty())) {
+        last_overlay_ms_ = SDL_GetTicks64();
+        int32_t chosen = imgui_->draw_overlay(menu_bar_, status_bar_ ? &status_ : nullptr,
+                                              bar_height_ + window_height_);
+        if (chosen != 0) {
+            pending_.push_back(event_of(EventKind::MenuCommand, chosen));
+        }
+    }
 }
 
 void SdlPlatform::show_status_bar(std::string_view text) {
@@ -218,7 +237,7 @@ void SdlPlatform::show_status_bar(std::string_view text) {
     }
     status_bar_ = true;
     status_ = text;
-    SDL_SetWindowSize(window_, window_width_, window_height_ + kStatusBarHeight);
+    fit_window_height();
     show_texture();
 }
 
@@ -260,10 +279,19 @@ void SdlPlatform::close_notice() {
     }
 }
 
+void SdlPlatform::fit_window_height() {
+    if (window_) {
+        SDL_SetWindowSize(window_, window_width_,
+                          window_height_ + bar_height_ + (status_bar_ ? kStatusBarHeight : 0));
+    }
+}
+
 void SdlPlatform::destroy_window() {
     close_notice();
     imgui_.reset();
     status_bar_ = false;
+    menu_bar_ = MenuBarView{};
+    bar_height_ = 0;
     if (texture_) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
@@ -305,7 +333,7 @@ void SdlPlatform::client_size(int32_t& width, int32_t& height) const {
 
 void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
     if (window_) {
-        SDL_WarpMouseInWindow(window_, x, y);
+        SDL_WarpMouseInWindow(window_, x, y + bar_height_);
     }
 }
 
@@ -315,7 +343,14 @@ bool SdlPlatform::poll_event(PlatformEvent& event) {
         pending_.clear();
         next_pending_ = 0;
         if (!SDL_PollEvent(&sdl)) {
-            return false;
+            if (!overlay_frame_due()) {
+                return false;
+            }
+            show_texture();
+            if (next_pending_ == pending_.size()) {
+                return false;
+            }
+            break;
         }
         translate(sdl);
     }
@@ -327,12 +362,19 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
     if (imgui_) {
         imgui_->process_event(sdl);
     }
+    if (taken_by_menu(sdl)) {
+        return;
+    }
     switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (int32_t vk = virtual_key_of(sdl.key.keysym.scancode, sdl.key.keysym.sym)) {
-            pending_.push_back(
-                event_of(sdl.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk));
+            EventKind kind = sdl.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+            // Windows gives a key pressed with Alt as a system key.
+            if (kind == EventKind::KeyDown && (sdl.key.keysym.mod & KMOD_ALT) != 0 && vk != 18) {
+                kind = EventKind::SysKeyDown;
+            }
+            pending_.push_back(event_of(kind, vk));
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -340,11 +382,19 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         if (int32_t code = mouse_code_of(sdl.button.button)) {
             EventKind kind =
                 sdl.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
-            pending_.push_back(event_of(kind, code, sdl.button.x, sdl.button.y));
+            if (kind == EventKind::MouseDown && sdl.button.clicks == 2 && code != kMouseMiddle) {
+                kind = EventKind::DoubleClick;
+            }
+            pending_.push_back(event_of(kind, code, sdl.button.x, sdl.button.y - bar_height_));
         }
         break;
     case SDL_MOUSEMOTION:
-        pending_.push_back(event_of(EventKind::MouseMove, 0, sdl.motion.x, sdl.motion.y));
+        pending_.push_back(
+            event_of(EventKind::MouseMove, 0, sdl.motion.x, sdl.motion.y - bar_height_));
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        translate_controller(sdl);
         break;
     case SDL_MOUSEWHEEL: {
         int32_t steps = sdl.wheel.y;
@@ -387,6 +437,9 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             show_texture();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pending_.push_back(event_of(EventKind::MouseLeave));
             break;
         default:
             break;
