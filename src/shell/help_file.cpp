@@ -19,8 +19,9 @@ std::optional<std::string> help_target(const std::filesystem::path& game_folder,
     }
     std::replace(name.begin(), name.end(), '\\', '/');
     constexpr std::string_view kDocuments[] = {".htm", ".html", ".txt", ".pdf"};
-    bool document = std::any_of(std::begin(kDocuments), std::end(kDocuments),
-                                [&](std::string_view e) { return sjis::ends_with_nocase(name, e); });
+    bool document =
+        std::any_of(std::begin(kDocuments), std::end(kDocuments),
+                    [&](std::string_view e) { return sjis::ends_with_nocase(name, e); });
     std::error_code ec;
     fs::path root = fs::weakly_canonical(game_folder, ec);
     fs::path file = fs::weakly_canonical(root / name, ec);

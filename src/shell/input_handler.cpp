@@ -176,7 +176,8 @@ void caps_lock_off_unless_locked(Runtime& rt) {
 void release_synthesised_keys(Runtime& rt) {
     JoystickState& j = rt.shell.joystick;
     for (int device = 0; device < 2; ++device) {
-        for (KeyChange k : joystick_key_changes(j.mapping_mode, device, j.last_bits[size_t(device)], 0)) {
+        for (KeyChange k :
+             joystick_key_changes(j.mapping_mode, device, j.last_bits[size_t(device)], 0)) {
             post_message(rt.pump, kMsgKeyUp, k.vk);
         }
         j.last_bits[size_t(device)] = 0;
@@ -257,7 +258,8 @@ SyscallResult joy_set_use(const SyscallArgs& call) {
 }
 
 SyscallResult joy_get_use(const SyscallArgs& call) {
-    return done_int(call, wired(call) ? read_runtime_setting(runtime_of(call), Setting::JoyUse) : 0);
+    return done_int(call,
+                    wired(call) ? read_runtime_setting(runtime_of(call), Setting::JoyUse) : 0);
 }
 
 SyscallResult joy_set_mode(const SyscallArgs& call) {
@@ -275,11 +277,16 @@ SyscallResult joy_set_mode(const SyscallArgs& call) {
 }
 
 constexpr SyscallRegistration kCalls[] = {
-    {"mouse_get_x", mouse_get_x},     {"mouse_get_y", mouse_get_y},
-    {"mouse_get_buttons", mouse_get_buttons}, {"key_get_async", key_get_async},
-    {"input_reset", input_reset},     {"key_disable", key_disable},
-    {"input_unlock", input_unlock},   {"joy_set_use", joy_set_use},
-    {"joy_get_use", joy_get_use},     {"joy_set_mode", joy_set_mode},
+    {"mouse_get_x", mouse_get_x},
+    {"mouse_get_y", mouse_get_y},
+    {"mouse_get_buttons", mouse_get_buttons},
+    {"key_get_async", key_get_async},
+    {"input_reset", input_reset},
+    {"key_disable", key_disable},
+    {"input_unlock", input_unlock},
+    {"joy_set_use", joy_set_use},
+    {"joy_get_use", joy_get_use},
+    {"joy_set_mode", joy_set_mode},
 };
 
 } // namespace

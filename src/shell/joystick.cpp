@@ -38,8 +38,8 @@ uint32_t joystick_bits(const GamepadState& pad) {
 
 std::vector<KeyChange> joystick_key_changes(int32_t mapping_mode, int device, uint32_t before,
                                             uint32_t after) {
-    const int32_t* keys = mapping_mode == 2 ? (device == 0 ? kMode2First : kMode2Second)
-                                            : kMode1Keys;
+    const int32_t* keys =
+        mapping_mode == 2 ? (device == 0 ? kMode2First : kMode2Second) : kMode1Keys;
     std::vector<KeyChange> out;
     for (size_t i = 0; i < 6; ++i) {
         uint32_t bit = kBits[i];

@@ -66,8 +66,7 @@ MenuSection settings_menu(MenuVariant v) {
 }
 
 MenuSection play_menu(MenuVariant v) {
-    MenuSection s{"再生(&P)",
-                  {item(40014, "オートプレイ(F6)"), item(40013, "既読スキップ(F7)")}};
+    MenuSection s{"再生(&P)", {item(40014, "オートプレイ(F6)"), item(40013, "既読スキップ(F7)")}};
     s.items.push_back(v == MenuVariant::Luma ? item(40015, "バックログ(F8)")
                                              : item(40008, "強制スキップ(F8)"));
     s.items.push_back(separator());
@@ -80,9 +79,8 @@ MenuSection play_menu(MenuVariant v) {
 MenuSection mahjong_menu() {
     return {"麻雀(&J)",
             {item(40018, "普通"), item(40019, "強い"), item(40020, "とても強い"),
-             item(40021, "達人"), item(40022, "新宿歌舞伎町"), separator(),
-             item(40023, "ゆっくり"), item(40024, "普通の速さ"), item(40025, "速い"),
-             item(40026, "瞬時")}};
+             item(40021, "達人"), item(40022, "新宿歌舞伎町"), separator(), item(40023, "ゆっくり"),
+             item(40024, "普通の速さ"), item(40025, "速い"), item(40026, "瞬時")}};
 }
 
 MenuSection help_menu(MenuVariant v) {
@@ -132,8 +130,8 @@ MenuVariant choose_menu_variant(const EnvSettings& env) {
 }
 
 std::vector<MenuSection> menu_resource(MenuVariant v) {
-    return {file_menu(v), screen_menu(), settings_menu(v), play_menu(v), mahjong_menu(),
-            help_menu(v)};
+    return {file_menu(v), screen_menu(),  settings_menu(v),
+            play_menu(v), mahjong_menu(), help_menu(v)};
 }
 
 MenuItem* find_menu_item(MainMenu& menu, int32_t id) {

@@ -21,10 +21,10 @@ const char* menu_resource_name(MenuVariant v);
 MenuVariant choose_menu_variant(const EnvSettings& env);
 
 struct MenuItem {
-    int32_t id = 0; // 0: separator
+    int32_t id = 0;   // 0: separator
     std::string text; // UTF-8, with its "&" mnemonic
     bool removed = false;
-    bool greyed = false; // by start-up; stays
+    bool greyed = false;   // by start-up; stays
     bool disabled = false; // by the state refresh
     bool checked = false;
 };

@@ -50,8 +50,8 @@ void capture_screen_command(Runtime& rt) {
     reg_read_string(rt.settings, "CapFolder", "", 260, folder);
     std::string name =
         debug_mode(rt) ? rt.boxes.caption : env_string(rt.env, EnvText::CAPTURE_NAME);
-    std::optional<std::filesystem::path> chosen =
-        capture_front_page(rt.graphics, rt.vm, folder, name, visible_page_rect(rt.graphics.scene.view));
+    std::optional<std::filesystem::path> chosen = capture_front_page(
+        rt.graphics, rt.vm, folder, name, visible_page_rect(rt.graphics.scene.view));
     if (chosen) {
         reg_write_string(rt.settings, "CapFolder", to_cp932_or_raw(chosen->string()));
     }

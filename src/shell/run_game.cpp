@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "shell/button_calls.h"
 #include "shell/fast_read_list.h"
 #include "shell/graphics_wiring.h"
 #include "shell/input_handler.h"
@@ -195,8 +196,10 @@ void wire_runtime(Runtime& rt) {
     register_general_calls(vm.syscalls);
     register_settings_calls(vm.syscalls);
     register_input_calls(vm.syscalls);
+    register_button_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
+    wire_buttons(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;

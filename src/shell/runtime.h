@@ -5,11 +5,13 @@
 #include "graphics/graphics.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
+#include "shell/buttons.h"
 #include "shell/env_settings.h"
 #include "shell/input_state.h"
 #include "shell/joystick.h"
 #include "shell/main_menu.h"
 #include "shell/message_pump.h"
+#include "shell/mouse_events.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
 #include "storage/storage.h"
@@ -84,6 +86,8 @@ struct ShellState {
     InputState input;
     MainMenu menu;
     JoystickState joystick;
+    ButtonRegistry buttons;
+    MouseEvents mouse_events;
 };
 
 struct Runtime {

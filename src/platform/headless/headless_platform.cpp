@@ -121,7 +121,9 @@ void HeadlessPlatform::note_delivered(PlatformEvent& event, const PadControl& pa
         break;
     case EventKind::MouseDown:
     case EventKind::MouseUp:
-        held(event.code == kMouseLeft ? 1 : event.code == kMouseRight ? 2 : 4,
+        held(event.code == kMouseLeft    ? 1
+             : event.code == kMouseRight ? 2
+                                         : 4,
              event.kind == EventKind::MouseDown);
         break;
     default:
@@ -136,8 +138,8 @@ void HeadlessPlatform::note_delivered(PlatformEvent& event, const PadControl& pa
             g.buttons = pad.pressed ? (g.buttons | bit) : (g.buttons & ~bit);
         } else {
             constexpr int32_t kRest = 32767, kLow = 0, kHigh = 65535;
-            int32_t value = pad.pressed ? (pad.control == 4 || pad.control == 6 ? kLow : kHigh)
-                                        : kRest;
+            int32_t value =
+                pad.pressed ? (pad.control == 4 || pad.control == 6 ? kLow : kHigh) : kRest;
             (pad.control < 6 ? g.y : g.x) = value;
         }
     }

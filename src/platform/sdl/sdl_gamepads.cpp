@@ -6,8 +6,8 @@
 namespace tovrel {
 namespace {
 
-int32_t axis_value(SDL_GameController* pad, SDL_GameControllerAxis axis, SDL_GameControllerButton low,
-                   SDL_GameControllerButton high) {
+int32_t axis_value(SDL_GameController* pad, SDL_GameControllerAxis axis,
+                   SDL_GameControllerButton low, SDL_GameControllerButton high) {
     if (SDL_GameControllerGetButton(pad, low)) {
         return 0;
     }
@@ -69,8 +69,10 @@ bool SdlGamepads::read(int32_t index, GamepadState& state) const {
                          SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     state.buttons = 0;
     constexpr std::pair<SDL_GameControllerButton, uint32_t> kButtons[] = {
-        {SDL_CONTROLLER_BUTTON_B, 1}, {SDL_CONTROLLER_BUTTON_A, 2},
-        {SDL_CONTROLLER_BUTTON_Y, 4}, {SDL_CONTROLLER_BUTTON_X, 8}};
+        {SDL_CONTROLLER_BUTTON_B, 1},
+        {SDL_CONTROLLER_BUTTON_A, 2},
+        {SDL_CONTROLLER_BUTTON_Y, 4},
+        {SDL_CONTROLLER_BUTTON_X, 8}};
     for (auto [button, bit] : kButtons) {
         if (SDL_GameControllerGetButton(pad, button)) {
             state.buttons |= bit;

@@ -169,8 +169,8 @@ bool SdlPlatform::write_screenshot(const std::string& path, std::string& error) 
     // What a present leaves behind is undefined: the frame is drawn again.
     draw_window();
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGR24, pixels.data(),
-                                    width * 3);
+    int read =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGR24, pixels.data(), width * 3);
     SDL_RenderPresent(renderer_);
     if (read != 0) {
         error = path + ": " + SDL_GetError();
