@@ -7,7 +7,10 @@ namespace tovrel {
 
 int ImguiLayer::menu_bar_height() const {
     ImGui::SetCurrentContext(context_);
-    return int(ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2.0f);
+    // Before the first frame only the atlas knows the face's size.
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    float font = atlas.ConfigData.empty() ? ImGui::GetFontSize() : atlas.ConfigData[0].SizePixels;
+    return int(font + ImGui::GetStyle().FramePadding.y * 2.0f);
 }
 
 int32_t ImguiLayer::draw_menu_bar(const MenuBarView& bar) {
