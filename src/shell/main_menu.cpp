@@ -145,15 +145,28 @@ MenuItem* find_menu_item(MainMenu& menu, int32_t id) {
     return nullptr;
 }
 
-bool menu_has(const MainMenu& menu, int32_t id) {
+namespace {
+
+const MenuItem* present_item(const MainMenu& menu, int32_t id) {
     for (const MenuSection& s : menu.sections) {
         for (const MenuItem& i : s.items) {
             if (i.id == id && id != 0 && !i.removed) {
-                return true;
+                return &i;
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+bool menu_has(const MainMenu& menu, int32_t id) {
+    return present_item(menu, id) != nullptr;
+}
+
+bool menu_item_enabled(const MainMenu& menu, int32_t id) {
+    const MenuItem* i = present_item(menu, id);
+    return i && !i->greyed && !i->disabled;
 }
 
 void remove_menu_item(MainMenu& menu, int32_t id) {

@@ -61,7 +61,8 @@ struct MainMenu {
 std::vector<MenuSection> menu_resource(MenuVariant v);
 
 MenuItem* find_menu_item(MainMenu& menu, int32_t id);
-bool menu_has(const MainMenu& menu, int32_t id); // present and not removed
+bool menu_has(const MainMenu& menu, int32_t id);          // present and not removed
+bool menu_item_enabled(const MainMenu& menu, int32_t id); // and not greyed
 void remove_menu_item(MainMenu& menu, int32_t id);
 void grey_menu_item(MainMenu& menu, int32_t id);
 void check_menu_item(MainMenu& menu, int32_t id, bool on);

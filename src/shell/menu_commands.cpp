@@ -421,7 +421,10 @@ int menu_window_handler(void* runtime, const WindowMessage& m) {
         alt_function_key(rt, static_cast<int32_t>(m.wparam));
         return 0;
     case kMsgCommand:
-        run_menu_command(rt, static_cast<int32_t>(m.wparam));
+        // Only what the menu offers can be chosen.
+        if (menu_item_enabled(rt.shell.menu, static_cast<int32_t>(m.wparam))) {
+            run_menu_command(rt, static_cast<int32_t>(m.wparam));
+        }
         return 1;
     case kMsgInitMenu:
         refresh_menu(rt);
