@@ -20,11 +20,15 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     }
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--shot-at", "1500,2500",
-                         "--shot-dir", shots.string(), g.game().string()});
+    // The title menu's start button, by the mouse.
+    write_file(g.log_path("input"), "1550 move 700 498\n1600 click 700 498\n");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--input",
+                         g.log_path("input").string(), "--shot-at", "1500,2500", "--shot-dir",
+                         shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: title menu 1 \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
 
@@ -44,7 +48,7 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
         }
     }
     EXPECT_EQ(outside, 0u);
-    EXPECT_GT(inside, 2000u) << "no text under the title";
+    EXPECT_GT(inside, 2000u) << "no text and no buttons under the title";
 
     // On the field, only the character differs: inside one 64 x 96 frame on the
     // road, and only where the frame is not transparent.
@@ -69,6 +73,31 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     EXPECT_GE(top, 404);
     EXPECT_LT(bottom, 404 + 96);
     EXPECT_LT(differing, size_t(64 * 96 / 2)) << "the frame's transparent parts were drawn";
+}
+
+TEST(SampleGame, TheTitleMenuQuitsByKeyboardOrController) {
+    // Three steps down from the first button reach おわる; Enter or the
+    // controller's confirm button chooses it.
+    const char* inputs[] = {
+        "1200 key 40 down\n1210 key 40 up\n1300 key 40 down\n1310 key 40 up\n"
+        "1400 key 40 down\n1410 key 40 up\n1500 key 13 down\n1510 key 13 up\n",
+        "1200 pad 0 down down\n1250 pad 0 down up\n1300 pad 0 down down\n"
+        "1350 pad 0 down up\n1400 pad 0 down down\n1450 pad 0 down up\n"
+        "1500 pad 0 a down\n1550 pad 0 a up\n",
+    };
+    for (const char* input : inputs) {
+        GameRunner g;
+        for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+            fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+        }
+        write_file(g.log_path("input"), input);
+        RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--input",
+                             g.log_path("input").string(), g.game().string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string log = read_file(g.log_path());
+        EXPECT_NE(log.find("debug sample game: title menu 3 \n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("walk done"), std::string::npos) << log;
+    }
 }
 
 } // namespace
