@@ -15,6 +15,7 @@ void reset_run_state(Runtime& rt) {
     // Text: the message window, its log and the per-thread text state.
     reset_input(rt.shell.input);
     rt.shell.input.locked = false;
+    rt.shell.buttons.by_thread.clear();
     reset_run_threads(vm);
     reset_graphics(rt);
 }

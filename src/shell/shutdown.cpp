@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
+#include "shell/input_handler.h"
 #include "shell/runtime_settings.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
@@ -51,6 +52,7 @@ void exec_out(Runtime& rt) {
     vm.sched.clock.base = 0;
     vm.sched.clock.offset = 0;
     vm.sched.clock.turbo = false;
+    show_cursor(rt);
     step_title(rt, "ExecOut - END");
 }
 

@@ -69,7 +69,8 @@ bool SdlPlatform::taken_by_menu(const SDL_Event& sdl) {
         }
         return taken;
     }
-    if (sdl.type == SDL_KEYDOWN || sdl.type == SDL_KEYUP) {
+    // A key let go while a menu is open still reaches the game.
+    if (sdl.type == SDL_KEYDOWN) {
         return imgui_->menu_open();
     }
     return false;
