@@ -1,6 +1,8 @@
 #include "platform/headless/headless_platform.h"
+#include "shell/help_file.h"
 #include "shell/menu_commands.h"
 #include "shell/menu_state.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -177,6 +179,32 @@ TEST(MainMenu, RequestsWhileInputIsLockedKeepOnlyTheScreenAndCloseCodes) {
     run.rt.vm.requests.pending = 0;
     run_menu_command(run.rt, 40010);
     EXPECT_EQ(run.rt.vm.requests.pending, 0) << "load while a load runs";
+}
+
+TEST(HelpFile, OnlyAddressesAndDocumentsOfTheGameFolderOpen) {
+    TempDir game;
+    game.write("help/index.html", "<p>help</p>");
+    game.write("help/run.sh", "#!/bin/sh\n");
+    TempDir outside;
+    outside.write("other.html", "x");
+    std::string escape = "..\\" + outside.path().filename().string() + "\\other.html";
+    struct Case {
+        std::string value;
+        std::optional<std::string> target;
+    };
+    const Case cases[] = {
+        {"none", std::nullopt},
+        {"NONE", std::nullopt},
+        {"https://example.com/help", "https://example.com/help"},
+        {"help\\index.html", std::filesystem::weakly_canonical(game / "help/index.html").string()},
+        {"help\\run.sh", std::nullopt},
+        {"help\\missing.html", std::nullopt},
+        {escape, std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(help_target(game.path(), c.value), c.target) << c.value;
+    }
 }
 
 } // namespace
