@@ -36,6 +36,8 @@ const char* event_kind_name(EventKind kind) {
         return "double click";
     case EventKind::DeviceChange:
         return "device change";
+    case EventKind::MenuOpened:
+        return "menu opened";
     }
     return "?";
 }

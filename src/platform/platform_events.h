@@ -30,6 +30,7 @@ enum class EventKind : uint8_t {
     MouseLeave,   // the pointer left the window
     DoubleClick,  // code: kMouseLeft or kMouseRight; x, y
     DeviceChange, // a game controller was connected or removed
+    MenuOpened,   // a menu of the bar opened: its states are refreshed
 };
 
 struct PlatformEvent {

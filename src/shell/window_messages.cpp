@@ -76,6 +76,9 @@ WindowMessage message_of_event(const PlatformEvent& event) {
     case EventKind::DeviceChange:
         m.message = kMsgDeviceChange;
         break;
+    case EventKind::MenuOpened:
+        m.message = kMsgInitMenu;
+        break;
     case EventKind::DoubleClick:
         m.message = event.code == kMouseRight ? kMsgRButtonDblClk : kMsgLButtonDblClk;
         m.lparam = pack_position(event.x, event.y);

@@ -28,7 +28,7 @@ void click_at(SdlPlatform& platform, int32_t x, int32_t window_y) {
     }
 }
 
-// Pumps for a while; the menu commands that came.
+// Pumps for a while; the menu commands that came, -1 for a menu opening.
 std::vector<int32_t> pump(SdlPlatform& platform, int ms) {
     std::vector<int32_t> commands;
     PlatformEvent event;
@@ -36,6 +36,8 @@ std::vector<int32_t> pump(SdlPlatform& platform, int ms) {
         while (platform.poll_event(event)) {
             if (event.kind == EventKind::MenuCommand) {
                 commands.push_back(event.code);
+            } else if (event.kind == EventKind::MenuOpened) {
+                commands.push_back(-1);
             }
         }
         platform.sleep_ms(5);
@@ -82,7 +84,7 @@ TEST(SdlMenuBar, AMenuOpensOverThePictureAndItsItemIsChosen) {
     EXPECT_FALSE(platform->menu_open());
 
     click_at(*platform, 20, bar_height / 2);
-    pump(*platform, 300);
+    EXPECT_EQ(pump(*platform, 300), std::vector<int32_t>{-1}) << "the refresh is asked for";
     EXPECT_TRUE(platform->menu_open());
     TempDir dir;
     std::string shot = (dir.path() / "menu.png").string();

@@ -219,8 +219,12 @@ void SdlPlatform::draw_window() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     if (imgui_ && (status_bar_ || !menu_bar_.menus.empty())) {
         last_overlay_ms_ = SDL_GetTicks64();
+        bool was_open = imgui_->menu_open();
         int32_t chosen = imgui_->draw_overlay(menu_bar_, status_bar_ ? &status_ : nullptr,
                                               bar_height_ + window_height_);
+        if (!was_open && imgui_->menu_open()) {
+            pending_.push_back(event_of(EventKind::MenuOpened));
+        }
         if (chosen != 0) {
             pending_.push_back(event_of(EventKind::MenuCommand, chosen));
         }
