@@ -30,8 +30,6 @@ const char* event_kind_name(EventKind kind) {
         return "alt key down";
     case EventKind::MenuCommand:
         return "menu";
-    case EventKind::MouseLeave:
-        return "leave";
     case EventKind::DoubleClick:
         return "double click";
     case EventKind::DeviceChange:

@@ -27,7 +27,6 @@ enum class EventKind : uint8_t {
     TextInput,    // text: typed characters
     SysKeyDown,   // code: a key pressed while Alt is held
     MenuCommand,  // code: the chosen menu item's id
-    MouseLeave,   // the pointer left the window
     DoubleClick,  // code: kMouseLeft or kMouseRight; x, y
     DeviceChange, // a game controller was connected or removed
     MenuOpened,   // a menu of the bar opened: its states are refreshed

@@ -119,9 +119,6 @@ ButtonPollResult poll_buttons(ThreadButtons& tb, const ButtonPollInput& in) {
     std::vector<Button>& list = tb.buttons;
     if (in.pointer_is_mouse) {
         tb.focus = -1;
-        for (Button& b : list) {
-            b.key_pressed = false;
-        }
     } else if (tb.focus >= 0) {
         if (int32_t next = next_focus(tb, tb.focus, in.key); next >= 0) {
             take_focus(tb, next, r);
@@ -143,15 +140,9 @@ ButtonPollResult poll_buttons(ThreadButtons& tb, const ButtonPollInput& in) {
     if (in.key != 0 && !is_cursor_key(in.key)) {
         if (int32_t k = button_with_key(tb, in.key); k >= 0) {
             take_focus(tb, k, r);
-            Button& b = list[size_t(k)];
-            b.key_pressed = true;
-            if (b.state == 1) {
+            if (list[size_t(k)].state == 1) {
                 key_clicked = k;
             }
-        }
-    } else if (in.key == 0) {
-        for (Button& b : list) {
-            b.key_pressed = b.key_pressed && contains(b, in.x, in.y);
         }
     }
 

@@ -16,7 +16,6 @@ struct Button {
     uint32_t enter = 0, leave = 0, click = 0; // function hashes, 0 = none
     int32_t key = 0;                          // 0: none; a button with a key takes the focus
     int32_t state = 0;                        // 0 idle, 1 hovered, 2 clicked
-    bool key_pressed = false;
 };
 
 struct ThreadButtons {

@@ -94,7 +94,6 @@ void pointer_at(Runtime& rt, int32_t cx, int32_t cy) {
     }
     if (in.pointer_mode == kPointerKeyboard && (cx != in.client_x || cy != in.client_y)) {
         in.pointer_mode = kPointerMouse;
-        in.tracking_leave = true;
         show_cursor(rt);
     }
     in.client_x = cx;
@@ -134,9 +133,6 @@ int input_handler(void* runtime, const WindowMessage& m) {
         break;
     case kMsgMouseMove:
         break;
-    case kMsgMouseLeave:
-        in.tracking_leave = false;
-        return 0;
     case kMsgDeviceChange:
         // A controller plugged in: polling starts again.
         set_joystick_device_mode(rt.shell.joystick, rt.shell.joystick.device_mode);

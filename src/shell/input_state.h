@@ -51,7 +51,6 @@ struct InputState {
     int32_t mouse_x = 0;
     int32_t mouse_y = 0;
     int32_t pointer_mode = kPointerMouse;
-    bool tracking_leave = false;
     bool cursor_blank = false;
     // The runtime this state belongs to, for the input and button calls.
     Runtime* owner = nullptr;

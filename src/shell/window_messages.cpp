@@ -70,9 +70,6 @@ WindowMessage message_of_event(const PlatformEvent& event) {
         m.message = kMsgCommand;
         m.wparam = event.code;
         break;
-    case EventKind::MouseLeave:
-        m.message = kMsgMouseLeave;
-        break;
     case EventKind::DeviceChange:
         m.message = kMsgDeviceChange;
         break;

@@ -31,7 +31,6 @@ inline constexpr uint32_t kMsgMButtonUp = 0x0208;
 inline constexpr uint32_t kMsgMouseWheel = 0x020A;
 inline constexpr uint32_t kMsgDeviceChange = 0x0219;
 inline constexpr uint32_t kMsgDropFiles = 0x0233;
-inline constexpr uint32_t kMsgMouseLeave = 0x02A3;
 // The debugger's quit command.
 inline constexpr uint32_t kMsgDebuggerQuit = 0xA00B;
 

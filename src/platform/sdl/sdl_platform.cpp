@@ -442,9 +442,6 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         case SDL_WINDOWEVENT_EXPOSED:
             show_texture();
             break;
-        case SDL_WINDOWEVENT_LEAVE:
-            pending_.push_back(event_of(EventKind::MouseLeave));
-            break;
         default:
             break;
         }
