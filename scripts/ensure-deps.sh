@@ -20,7 +20,6 @@ run_packages=(
     zlib1g-dev
     libpng-dev
     libsdl2-dev
-    libx11-dev
     libimgui-dev
     libfreetype-dev
     libfontconfig-dev

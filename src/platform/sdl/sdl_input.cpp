@@ -7,7 +7,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-#include <X11/XKBlib.h>
 
 namespace tovrel {
 namespace {
@@ -126,13 +125,25 @@ bool SdlPlatform::caps_lock_on() {
     return (SDL_GetModState() & KMOD_CAPS) != 0;
 }
 
-// The toggle itself lives in the X server; SDL only mirrors it.
+// The toggle itself lives in the X server; SDL only mirrors it. Xlib is
+// reached the way SDL reaches it, loaded at run time.
 void SdlPlatform::set_caps_lock(bool on) {
+    constexpr unsigned kUseCoreKeyboard = 0x0100; // XkbUseCoreKbd
+    constexpr unsigned kLockMask = 1u << 1;       // LockMask
+    using LockModifiers = int (*)(Display*, unsigned, unsigned, unsigned);
+    using Flush = int (*)(Display*);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XkbLockModifiers(info.info.x11.display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
-        XFlush(info.info.x11.display);
+        if (void* xlib = SDL_LoadObject("libX11.so.6")) {
+            auto lock = reinterpret_cast<LockModifiers>(SDL_LoadFunction(xlib, "XkbLockModifiers"));
+            auto flush = reinterpret_cast<Flush>(SDL_LoadFunction(xlib, "XFlush"));
+            if (lock && flush) {
+                lock(info.info.x11.display, kUseCoreKeyboard, kLockMask, on ? kLockMask : 0);
+                flush(info.info.x11.display);
+            }
+            SDL_UnloadObject(xlib);
+        }
     }
     SDL_Keymod mod = SDL_GetModState();
     SDL_SetModState(static_cast<SDL_Keymod>(on ? (mod | KMOD_CAPS) : (mod & ~KMOD_CAPS)));
