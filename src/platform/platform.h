@@ -5,6 +5,7 @@
 #include "platform/display_mode.h"
 #include "platform/frame_view.h"
 #include "platform/instance_lock.h"
+#include "platform/menu_bar.h"
 #include "platform/platform_events.h"
 #include "platform/slot_dialog_view.h"
 #include "platform/user_folders.h"
@@ -134,6 +135,42 @@ class Platform {
     // Where the lock files are kept; empty: $XDG_RUNTIME_DIR, else /tmp.
     std::filesystem::path lock_folder;
     // ---- end of window, input events and the single-instance lock ----
+
+    // ---- Menu bar, pointer, keys and game controllers ----
+    // The menu bar above the picture; the window grows by its height and the
+    // picture keeps the client size. An empty bar removes it.
+    virtual void set_menu_bar(const MenuBarView& bar) { (void)bar; }
+    // While a menu of the bar is open the game sees no pointer or keys.
+    virtual bool menu_open() { return false; }
+    // Moves the pointer to a client position.
+    virtual void warp_pointer(int32_t x, int32_t y) {
+        (void)x;
+        (void)y;
+    }
+    // The blank cursor over the window, or the standard arrow.
+    virtual void set_cursor_blank(bool blank) { (void)blank; }
+    // Keeps the pointer's events while a button is held outside the window.
+    virtual void capture_mouse(bool on) { (void)on; }
+    // Confines the pointer to the window.
+    virtual void clip_pointer(bool on) { (void)on; }
+    // Whether the key (virtual-key code; 1, 2 and 4 the mouse buttons) is down
+    // right now, whatever the events said.
+    virtual bool key_down_now(int32_t vk) {
+        (void)vk;
+        return false;
+    }
+    // The keyboard's Caps Lock toggle, and switching it.
+    virtual bool caps_lock_on() { return false; }
+    virtual void set_caps_lock(bool on) { (void)on; }
+    virtual void set_topmost(bool on) { (void)on; }
+    // The controller in the order they were connected (0 first); false when
+    // there is none.
+    virtual bool read_gamepad(int32_t index, GamepadState& state) {
+        (void)index;
+        (void)state;
+        return false;
+    }
+    // ---- end of menu bar, pointer, keys and game controllers ----
 
     // ---- Frame presentation ----
     // Repaints the frame's changed rectangles of the window; a backend

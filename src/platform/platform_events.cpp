@@ -26,6 +26,16 @@ const char* event_kind_name(EventKind kind) {
         return "drop";
     case EventKind::TextInput:
         return "text";
+    case EventKind::SysKeyDown:
+        return "alt key down";
+    case EventKind::MenuCommand:
+        return "menu";
+    case EventKind::DoubleClick:
+        return "double click";
+    case EventKind::DeviceChange:
+        return "device change";
+    case EventKind::MenuOpened:
+        return "menu opened";
     }
     return "?";
 }

@@ -22,9 +22,14 @@ enum class EventKind : uint8_t {
     Wheel,     // code: +1 forward (away from the player), -1 backward
     FocusGained,
     FocusLost,
-    Close,     // the player asked to close the window
-    DropFile,  // text: the dropped file's path
-    TextInput, // text: typed characters
+    Close,        // the player asked to close the window
+    DropFile,     // text: the dropped file's path
+    TextInput,    // text: typed characters
+    SysKeyDown,   // code: a key pressed while Alt is held
+    MenuCommand,  // code: the chosen menu item's id
+    DoubleClick,  // code: kMouseLeft or kMouseRight; x, y
+    DeviceChange, // a game controller was connected or removed
+    MenuOpened,   // a menu of the bar opened: its states are refreshed
 };
 
 struct PlatformEvent {

@@ -46,6 +46,17 @@ constexpr std::array<uint16_t, kInputCodes> make_key_table() {
 
 constexpr std::array<uint16_t, kInputCodes> kKeyTable = make_key_table();
 
+constexpr std::array<bool, kInputCodes> make_pointer_table() {
+    std::array<bool, kInputCodes> t{};
+    t[16] = t[17] = t[32] = true;
+    for (int c = 112; c <= 135; ++c) {
+        t[static_cast<size_t>(c)] = true;
+    }
+    return t;
+}
+
+constexpr std::array<bool, kInputCodes> kPointerTable = make_pointer_table();
+
 bool valid(int32_t code) {
     return code >= 0 && code < kInputCodes;
 }
@@ -73,9 +84,19 @@ int32_t button_bit(int32_t code) {
 
 } // namespace
 
+bool key_keeps_pointer(int32_t code) {
+    return valid(code) && kPointerTable[static_cast<size_t>(code)];
+}
+
 KeyEffect press_key(InputState& in, int32_t code, int32_t now) {
     KeyEffect effect;
     if (!valid(code)) {
+        return effect;
+    }
+    if (!key_keeps_pointer(code)) {
+        in.pointer_mode = kPointerKeyboard;
+    }
+    if (in.keys_disabled) {
         return effect;
     }
     in.last_key = code;
@@ -100,7 +121,7 @@ KeyEffect press_key(InputState& in, int32_t code, int32_t now) {
 }
 
 void release_key(InputState& in, int32_t code) {
-    if (!valid(code)) {
+    if (!valid(code) || in.keys_disabled) {
         return;
     }
     uint16_t flags = key_flags(in, code);
@@ -170,9 +191,12 @@ void take_input_snapshot(InputState& in, bool request_running) {
         in.snapshot.key_down = in.key_down;
         in.snapshot.key_time = in.key_time;
         in.snapshot.caps_lock = in.caps_lock;
+        in.snapshot.mouse_x = in.mouse_x;
+        in.snapshot.mouse_y = in.mouse_y;
     } else {
         in.snapshot = InputSnapshot{};
     }
+    in.snapshot.pointer_mode = in.pointer_mode;
 }
 
 bool take_recent_press(InputState& in, int32_t code, int32_t now) {
@@ -205,9 +229,31 @@ bool is_held(const InputState& in, int32_t code, int32_t now) {
 void reset_input(InputState& in) {
     in.key_down.fill(0);
     in.key_time.fill(0);
+    InputSnapshot kept = in.snapshot;
     in.snapshot = InputSnapshot{};
+    in.snapshot.mouse_x = kept.mouse_x;
+    in.snapshot.mouse_y = kept.mouse_y;
+    in.snapshot.pointer_mode = kept.pointer_mode;
     in.last_key = 0;
     in.suppression = ClickSuppression{};
+}
+
+int32_t take_last_key(InputState& in) {
+    int32_t k = in.last_key;
+    in.last_key = 0;
+    return k;
+}
+
+int32_t mouse_button_bits(const InputState& in, int32_t now) {
+    constexpr int32_t kCodes[] = {kCodeLeft, kCodeRight, kCodeMiddle, kCodeWheelForward,
+                                  kCodeWheelBackward};
+    int32_t bits = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (is_held(in, kCodes[i], now)) {
+            bits |= 1 << i;
+        }
+    }
+    return bits;
 }
 
 } // namespace tovrel

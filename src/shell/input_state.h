@@ -10,12 +10,20 @@
 
 namespace tovrel {
 
+struct Runtime;
+
 inline constexpr int kInputCodes = 148;
+
+inline constexpr int32_t kPointerKeyboard = 0;
+inline constexpr int32_t kPointerMouse = 1;
 
 struct InputSnapshot {
     std::array<uint8_t, kInputCodes> key_down{};
     std::array<int32_t, kInputCodes> key_time{}; // 0: none or consumed
     bool caps_lock = false;
+    int32_t mouse_x = 0; // game coordinates
+    int32_t mouse_y = 0;
+    int32_t pointer_mode = kPointerMouse;
 };
 
 struct ClickSuppression {
@@ -35,6 +43,17 @@ struct InputState {
     bool erase_on_space = false; // ERASEONSPACE: Space is no left-click key
     // Shift or Ctrl skip: whether auto mode was on when the key went down.
     bool auto_before_skip_key = false;
+    // key_disable: key messages change nothing.
+    bool keys_disabled = false;
+    // The last client position and the script-visible one in game coordinates.
+    int32_t client_x = 0;
+    int32_t client_y = 0;
+    int32_t mouse_x = 0;
+    int32_t mouse_y = 0;
+    int32_t pointer_mode = kPointerMouse;
+    bool cursor_blank = false;
+    // The runtime this state belongs to, for the input and button calls.
+    Runtime* owner = nullptr;
 };
 
 // What a key press asks of the skip modes.
@@ -42,6 +61,9 @@ struct KeyEffect {
     bool leave_skip = false; // a left- or right-click key
     bool recorded = false;   // the code is one the table records
 };
+
+// Every key but Shift, Ctrl, Space and F1-F24 makes the keyboard the pointer.
+bool key_keeps_pointer(int32_t code);
 
 KeyEffect press_key(InputState& in, int32_t code, int32_t now);
 void release_key(InputState& in, int32_t code);
@@ -68,5 +90,12 @@ bool is_held(const InputState& in, int32_t code, int32_t now);
 
 // Clears the held keys, press times, snapshot and suppression.
 void reset_input(InputState& in);
+
+// The last key pressed; reading it clears it.
+int32_t take_last_key(InputState& in);
+
+// mouse_get_buttons: bit 0 left, 1 right, 2 middle, 3 wheel forward, 4 wheel
+// backward, each held in the snapshot or pressed less than 15 ms ago.
+int32_t mouse_button_bits(const InputState& in, int32_t now);
 
 } // namespace tovrel

@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "base/text_format.h"
 #include "persist/system_request_step.h"
+#include "shell/button_calls.h"
 #include "shell/debug_log_place.h"
 #include "shell/display_wiring.h"
 #include "shell/env_ranges.h"
@@ -11,6 +12,8 @@
 #include "shell/idle_wait.h"
 #include "shell/input_handler.h"
 #include "shell/mahjong_wiring.h"
+#include "shell/menu_commands.h"
+#include "shell/menu_state.h"
 #include "shell/message_wiring.h"
 #include "shell/persist_wiring.h"
 #include "shell/run_state_reset.h"
@@ -83,6 +86,7 @@ void pump(Runtime& rt) {
         rt.options.run_for_ms = 0;
         shut_down_cleanly(rt);
     }
+    poll_joystick(rt);
     pump_messages(rt.pump);
 }
 
@@ -203,11 +207,13 @@ void wire_runtime(Runtime& rt) {
     register_general_calls(vm.syscalls);
     register_settings_calls(vm.syscalls);
     register_input_calls(vm.syscalls);
+    register_button_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
     wire_mahjong(rt);
     wire_message_window(rt);
     wire_persist(rt);
+    wire_buttons(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -238,6 +244,7 @@ void wire_runtime(Runtime& rt) {
     };
     // Settings changed since the last flushed value reach the file at any end.
     rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
+    wire_main_menu(rt);
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {
@@ -308,6 +315,7 @@ void start_game(Runtime& rt) {
     }
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
+    register_window_handler(rt.pump.chain, {menu_window_handler, &rt});
     wire_input(rt);
     wire_display(rt);
     read_window_settings(rt);
@@ -316,6 +324,7 @@ void start_game(Runtime& rt) {
         append_debug_log(vm, line);
     }
     open_window(rt);
+    start_main_menu(rt);
     int32_t fit = read_runtime_setting(rt, Setting::FullScreenFit);
     write_runtime_setting(rt, Setting::FullScreenFit, fit);
     rt.shell.window.full_screen_fit = fit;

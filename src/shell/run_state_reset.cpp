@@ -16,6 +16,7 @@ void reset_run_state(Runtime& rt) {
     reset_message_state(rt.text);
     reset_input(rt.shell.input);
     rt.shell.input.locked = false;
+    rt.shell.buttons.by_thread.clear();
     reset_run_threads(vm);
     reset_graphics(rt);
 }

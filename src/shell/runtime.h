@@ -7,9 +7,13 @@
 #include "persist/persist.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
+#include "shell/buttons.h"
 #include "shell/env_settings.h"
 #include "shell/input_state.h"
+#include "shell/joystick.h"
+#include "shell/main_menu.h"
 #include "shell/message_pump.h"
+#include "shell/mouse_events.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
 #include "storage/storage.h"
@@ -85,6 +89,10 @@ struct ShellState {
     bool debugger_attached = false;
     uint64_t started_ms = 0;
     InputState input;
+    MainMenu menu;
+    JoystickState joystick;
+    ButtonRegistry buttons;
+    MouseEvents mouse_events;
 };
 
 struct Runtime {

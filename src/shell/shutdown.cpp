@@ -6,6 +6,7 @@
 #include "graphics/sprites.h"
 #include "persist/run_state.h"
 #include "shell/display_wiring.h"
+#include "shell/input_handler.h"
 #include "shell/runtime_settings.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
@@ -55,6 +56,7 @@ void exec_out(Runtime& rt) {
     vm.sched.clock.base = 0;
     vm.sched.clock.offset = 0;
     vm.sched.clock.turbo = false;
+    show_cursor(rt);
     step_title(rt, "ExecOut - END");
 }
 

@@ -62,6 +62,24 @@ WindowMessage message_of_event(const PlatformEvent& event) {
     case EventKind::TextInput:
         m.message = kMsgChar;
         break;
+    case EventKind::SysKeyDown:
+        m.message = kMsgSysKeyDown;
+        m.wparam = event.code;
+        break;
+    case EventKind::MenuCommand:
+        m.message = kMsgCommand;
+        m.wparam = event.code;
+        break;
+    case EventKind::DeviceChange:
+        m.message = kMsgDeviceChange;
+        break;
+    case EventKind::MenuOpened:
+        m.message = kMsgInitMenu;
+        break;
+    case EventKind::DoubleClick:
+        m.message = event.code == kMouseRight ? kMsgRButtonDblClk : kMsgLButtonDblClk;
+        m.lparam = pack_position(event.x, event.y);
+        break;
     }
     return m;
 }

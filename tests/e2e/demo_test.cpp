@@ -24,9 +24,10 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
                   g.game() / "movie" / "opening.avi");
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    // A click skips the opening movie at once.
+    // A click skips the opening movie at once; then the title menu's start
+    // button, by the mouse.
     fs::path input = g.log_path("input.txt");
-    write_file(input, "5 click 400 300\n");
+    write_file(input, "5 click 400 300\n1550 move 700 498\n1600 click 700 498\n");
     RunResult r =
         g.run({"--headless", "--log", g.log_path().string(), "--input", input.string(), "--shot-at",
                "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
@@ -34,6 +35,7 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: opening done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: title picture 800 600 \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("debug sample game: title menu 1 \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: walk done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: story done \n"), std::string::npos) << log;
     EXPECT_NE(log.find("debug sample game: ending at "), std::string::npos) << log;
@@ -62,7 +64,7 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
         }
     }
     EXPECT_EQ(outside, 0u);
-    EXPECT_GT(inside, 2000u) << "no text under the title";
+    EXPECT_GT(inside, 2000u) << "no text and no buttons under the title";
 
     // On the field, only the character differs: inside one 64 x 96 frame on the
     // road, and only where the frame is not transparent.
@@ -148,6 +150,31 @@ TEST(SampleGame, TheOpeningMoviePlaysToItsEndWithoutAClick) {
                g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(read_file(g.log_path("second.log")).find("opening done"), std::string::npos);
+}
+
+TEST(SampleGame, TheTitleMenuQuitsByKeyboardOrController) {
+    // Three steps down from the first button reach おわる; Enter or the
+    // controller's confirm button chooses it.
+    const char* inputs[] = {
+        "1200 key 40 down\n1210 key 40 up\n1300 key 40 down\n1310 key 40 up\n"
+        "1400 key 40 down\n1410 key 40 up\n1500 key 13 down\n1510 key 13 up\n",
+        "1200 pad 0 down down\n1250 pad 0 down up\n1300 pad 0 down down\n"
+        "1350 pad 0 down up\n1400 pad 0 down down\n1450 pad 0 down up\n"
+        "1500 pad 0 a down\n1550 pad 0 a up\n",
+    };
+    for (const char* input : inputs) {
+        GameRunner g;
+        for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+            fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+        }
+        write_file(g.log_path("input"), input);
+        RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--input",
+                             g.log_path("input").string(), g.game().string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string log = read_file(g.log_path());
+        EXPECT_NE(log.find("debug sample game: title menu 3 \n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("walk done"), std::string::npos) << log;
+    }
 }
 
 } // namespace

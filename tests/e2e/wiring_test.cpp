@@ -91,7 +91,7 @@ TEST(Wiring, TheCallsThatOtherSubsystemsAnswerGiveRealValues) {
     // clicks within 350 ms of each other after click_suppress_set are
     // swallowed; the click under the lock is never seen.
     std::string input = args_file(g, "input",
-                                  "200 drop /tmp/ゲーム/台本.txt\n"
+                                  "200 drop /tmp/ゲーム/台本.png\n"
                                   "300 click 10 10\n"
                                   "400 click 10 10\n500 click 10 10\n600 click 10 10\n"
                                   "700 click 10 10\n"
@@ -104,7 +104,7 @@ TEST(Wiring, TheCallsThatOtherSubsystemsAnswerGiveRealValues) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(g.log_path()), "debug queries 2 3 200 320 \n"
                                        "debug click 301 1 \n"
-                                       "debug drop /tmp/ゲーム/台本.txt \n"
+                                       "debug drop /tmp/ゲーム/台本.png \n"
                                        "debug after suppression 701 1 \n"
                                        "debug after lock 1201 1 \n"
                                        "debug buttons and wheel 16 8 4 2 \n"

@@ -51,6 +51,8 @@ TEST(InputScript, EachLineGivesItsEvents) {
         {"6 focus out", {"6 focus out 0 0 0"}},
         {"6 focus in", {"6 focus in 0 0 0"}},
         {"60000 close", {"60000 close 0 0 0"}},
+        {"15 menu 40014", {"15 menu 40014 0 0"}},
+        {"16 pad 1 a down", {"16 device change 0 0 0"}},
         {"  # a comment", {}},
         {"", {}},
         {"12 close\r", {"12 close 0 0 0"}},
@@ -80,6 +82,12 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirNumber) {
         {"10 focus maybe", "line 1: focus needs in or out"},
         {"10 text", "line 1: text needs a text"},
         {"10 close now", "line 1: close takes nothing more"},
+        {"10 menu", "line 1: menu needs the item's ID"},
+        {"10 menu -3", "line 1: menu needs the item's ID"},
+        {"10 pad 4 a down", "line 1: pad needs N (0-3), a|b|x|y|up|down|left|right and down or up"},
+        {"10 pad 0 start down",
+         "line 1: pad needs N (0-3), a|b|x|y|up|down|left|right and down or up"},
+        {"10 pad 0 a", "line 1: pad needs N (0-3), a|b|x|y|up|down|left|right and down or up"},
         {"# fine\n10 close\n20 fly", "line 3: unknown action \"fly\""},
     };
     for (const auto& [text, error] : cases) {
@@ -99,6 +107,34 @@ TEST(InputScript, EventsAreOrderedByTimeThenByLine) {
         describe_all(script),
         (std::vector<std::string>{"100 key down 66 0 0", "100 key up 66 0 0", "200 wheel -1 0 0",
                                   "300 key down 65 0 0", "300 key up 65 0 0"}));
+}
+
+TEST(HeadlessInput, KeysCapsLockAltAndControllersFollowTheScript) {
+    HeadlessPlatform p(nullptr);
+    ASSERT_EQ(p.load_input_script("10 key 20 down\n10 key 20 up\n20 key 18 down\n20 key 113 down\n"
+                                  "30 pad 1 b down\n30 pad 1 left down\n30 down 5 5\n"),
+              "");
+    GamepadState pad;
+    EXPECT_FALSE(p.read_gamepad(1, pad)) << "not plugged in yet";
+    p.sleep_ms(30);
+    std::vector<EventKind> kinds;
+    PlatformEvent e;
+    while (p.poll_event(e)) {
+        kinds.push_back(e.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::KeyDown, EventKind::KeyUp,
+                                             EventKind::KeyDown, EventKind::SysKeyDown,
+                                             EventKind::DeviceChange, EventKind::DeviceChange,
+                                             EventKind::MouseMove, EventKind::MouseDown}));
+    EXPECT_TRUE(p.caps_lock_on());
+    EXPECT_TRUE(p.key_down_now(18));
+    EXPECT_TRUE(p.key_down_now(1)) << "the left button";
+    EXPECT_FALSE(p.key_down_now(20));
+    ASSERT_TRUE(p.read_gamepad(1, pad));
+    EXPECT_EQ(pad.buttons, 1u) << "b is button 1";
+    EXPECT_EQ(pad.x, 0);
+    EXPECT_EQ(pad.y, 32767);
+    EXPECT_FALSE(p.read_gamepad(0, pad));
 }
 
 TEST(AnswerList, WordsCommasAndComments) {

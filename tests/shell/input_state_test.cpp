@@ -93,5 +93,38 @@ TEST(InputState, UnderTheLockTheSnapshotIsEmptyUnlessARequestRuns) {
     EXPECT_FALSE(take_recent_press(in, 34, 40));
 }
 
+TEST(InputState, MouseButtonBitsShowAWheelStepFor15Ms) {
+    InputState in;
+    turn_wheel(in, 1, 1000);
+    press_button(in, kMiddle, 1000);
+    take_input_snapshot(in, false);
+    EXPECT_EQ(mouse_button_bits(in, 1000), 8 | 4);
+    EXPECT_EQ(mouse_button_bits(in, 1014), 8 | 4);
+    EXPECT_EQ(mouse_button_bits(in, 1015), 4) << "the middle button is still held";
+    release_button(in, kMiddle);
+    turn_wheel(in, -1, 1020);
+    take_input_snapshot(in, false);
+    EXPECT_EQ(mouse_button_bits(in, 1021), 16);
+}
+
+TEST(InputState, KeysSwitchThePointerToTheKeyboardAndDisabledKeysChangeNothingElse) {
+    InputState in;
+    for (int32_t keeps : {16, 17, 32, 112, 123, 135}) {
+        press_key(in, keeps, 5);
+        EXPECT_EQ(in.pointer_mode, kPointerMouse) << keeps;
+    }
+    press_key(in, 39, 5);
+    EXPECT_EQ(in.pointer_mode, kPointerKeyboard);
+    EXPECT_EQ(take_last_key(in), 39);
+    EXPECT_EQ(take_last_key(in), 0) << "reading it clears it";
+    in.keys_disabled = true;
+    in.pointer_mode = kPointerMouse;
+    press_key(in, 65, 9);
+    EXPECT_EQ(in.key_down[65], 0);
+    EXPECT_EQ(in.key_time[65], 0);
+    EXPECT_EQ(in.last_key, 0);
+    EXPECT_EQ(in.pointer_mode, kPointerKeyboard);
+}
+
 } // namespace
 } // namespace tovrel

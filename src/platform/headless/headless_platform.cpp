@@ -84,17 +84,81 @@ BoxAnswer HeadlessPlatform::message_box(BoxKind kind, std::string_view caption,
 std::string HeadlessPlatform::load_input_script(std::string_view text) {
     InputScript script = parse_input_script(text);
     for (TimedEvent& e : script.events) {
-        queue_event(e.at_ms, std::move(e.event));
+        queue_timed(std::move(e));
     }
     return script.error;
 }
 
 void HeadlessPlatform::queue_event(uint64_t at_ms, PlatformEvent event) {
+    queue_timed({at_ms, std::move(event), {}});
+}
+
+void HeadlessPlatform::queue_timed(TimedEvent timed) {
     // After every pending event of the same time, so that order within a time holds.
     auto pos =
         std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_event_), events_.end(),
-                         at_ms, [](uint64_t t, const TimedEvent& e) { return t < e.at_ms; });
-    events_.insert(pos, {at_ms, std::move(event)});
+                         timed.at_ms, [](uint64_t t, const TimedEvent& e) { return t < e.at_ms; });
+    events_.insert(pos, std::move(timed));
+}
+
+// What the desktop would know of the keys, the toggle and the controllers
+// once the event has happened.
+void HeadlessPlatform::note_delivered(PlatformEvent& event, const PadControl& pad) {
+    auto held = [this](int32_t vk, bool down) {
+        if (vk > 0 && vk < int32_t(keys_down_.size())) {
+            keys_down_[size_t(vk)] = down;
+        }
+    };
+    switch (event.kind) {
+    case EventKind::KeyDown:
+        if (event.code == kVkCapsLock) {
+            caps_lock_ = !caps_lock_;
+        }
+        // Windows gives a key pressed with Alt as a system key.
+        if (keys_down_[kVkAlt] && event.code != kVkAlt) {
+            event.kind = EventKind::SysKeyDown;
+        }
+        held(event.code, true);
+        break;
+    case EventKind::KeyUp:
+        held(event.code, false);
+        break;
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+        held(event.code == kMouseLeft    ? 1
+             : event.code == kMouseRight ? 2
+                                         : 4,
+             event.kind == EventKind::MouseDown);
+        break;
+    default:
+        break;
+    }
+    if (pad.pad >= 0) {
+        GamepadState& g = pads_[size_t(pad.pad)];
+        connected_[size_t(pad.pad)] = true;
+        constexpr uint32_t kButtons[] = {2, 1, 8, 4}; // a, b, x, y as buttons 2, 1, 4, 3
+        if (pad.control < 4) {
+            uint32_t bit = kButtons[pad.control];
+            g.buttons = pad.pressed ? (g.buttons | bit) : (g.buttons & ~bit);
+        } else {
+            constexpr int32_t kRest = 32767, kLow = 0, kHigh = 65535;
+            int32_t value =
+                pad.pressed ? (pad.control == 4 || pad.control == 6 ? kLow : kHigh) : kRest;
+            (pad.control < 6 ? g.y : g.x) = value;
+        }
+    }
+}
+
+bool HeadlessPlatform::read_gamepad(int32_t index, GamepadState& state) {
+    if (index < 0 || index >= int32_t(pads_.size()) || !connected_[size_t(index)]) {
+        return false;
+    }
+    state = pads_[size_t(index)];
+    return true;
+}
+
+void HeadlessPlatform::set_menu_bar(const MenuBarView& bar) {
+    menu_bar_ = bar;
 }
 
 std::string HeadlessPlatform::load_answers(std::string_view text) {
@@ -187,7 +251,9 @@ bool HeadlessPlatform::poll_event(PlatformEvent& event) {
     if (next_event_ == events_.size() || events_[next_event_].at_ms > clock_ms_) {
         return false;
     }
-    event = std::move(events_[next_event_++].event);
+    TimedEvent& timed = events_[next_event_++];
+    event = std::move(timed.event);
+    note_delivered(event, timed.pad);
     if (next_event_ == events_.size()) {
         events_.clear();
         next_event_ = 0;

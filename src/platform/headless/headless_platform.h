@@ -7,6 +7,7 @@
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -62,6 +63,19 @@ class HeadlessPlatform final : public Platform {
         y_ = y;
     }
     // ---- end of window, input events and the single-instance lock ----
+
+    // ---- Menu bar, keys and controllers ----
+    // The bar as last set; keys held, Caps Lock and the controllers follow the
+    // delivered script events (a pad line connects its controller).
+    const MenuBarView& menu_bar() const { return menu_bar_; }
+    void set_menu_bar(const MenuBarView& bar) override;
+    bool key_down_now(int32_t vk) override {
+        return vk > 0 && vk < int32_t(keys_down_.size()) && keys_down_[size_t(vk)];
+    }
+    bool caps_lock_on() override { return caps_lock_; }
+    void set_caps_lock(bool on) override { caps_lock_ = on; }
+    bool read_gamepad(int32_t index, GamepadState& state) override;
+    // ---- end of menu bar, keys and controllers ----
 
     // ---- Frame presentation ----
     // The window keeps what a player would see: every presented frame is
@@ -156,7 +170,17 @@ class HeadlessPlatform final : public Platform {
     void sleep_ms(uint32_t ms) override { clock_ms_ += ms; }
 
   private:
+    static constexpr int32_t kVkAlt = 18;
+    static constexpr int32_t kVkCapsLock = 20;
+    void queue_timed(TimedEvent timed);
+    void note_delivered(PlatformEvent& event, const PadControl& pad);
+
     std::FILE* log_;
+    MenuBarView menu_bar_;
+    std::array<bool, 256> keys_down_{};
+    bool caps_lock_ = false;
+    std::array<GamepadState, 4> pads_{};
+    std::array<bool, 4> connected_{};
     std::deque<BoxAnswer> answers_;
     std::vector<BoxRecord> boxes_;
     std::string clipboard_;

@@ -65,8 +65,24 @@ std::optional<int32_t> button_code(std::string_view word) {
     return std::nullopt;
 }
 
+std::string parse_pad(const std::vector<std::string_view>& words, PadControl& pad) {
+    std::optional<int32_t> index = words.empty() ? std::nullopt : number<int32_t>(words[0]);
+    const char* usage = "pad needs N (0-3), a|b|x|y|up|down|left|right and down or up";
+    if (!index || *index < 0 || *index > 3 || words.size() != 3 ||
+        (words[2] != "down" && words[2] != "up")) {
+        return usage;
+    }
+    for (int32_t c = 0; c < int32_t(std::size(kPadControls)); ++c) {
+        if (words[1] == kPadControls[c]) {
+            pad = {*index, c, words[2] == "down"};
+            return {};
+        }
+    }
+    return usage;
+}
+
 // The events of one line after its time, or an error text.
-std::string parse_action(std::string_view rest, std::vector<PlatformEvent>& out) {
+std::string parse_action(std::string_view rest, std::vector<PlatformEvent>& out, PadControl& pad) {
     std::string_view action = next_word(rest);
     if (action == "text" || action == "drop") {
         if (rest.empty()) {
@@ -125,6 +141,21 @@ std::string parse_action(std::string_view rest, std::vector<PlatformEvent>& out)
         out.push_back(event_of(word(0) == "in" ? EventKind::FocusGained : EventKind::FocusLost));
         return {};
     }
+    if (action == "menu") {
+        std::optional<int32_t> id = number<int32_t>(word(0));
+        if (!id || *id <= 0 || words.size() != 1) {
+            return "menu needs the item's ID";
+        }
+        out.push_back(event_of(EventKind::MenuCommand, *id));
+        return {};
+    }
+    if (action == "pad") {
+        std::string error = parse_pad(words, pad);
+        if (error.empty()) {
+            out.push_back(event_of(EventKind::DeviceChange));
+        }
+        return error;
+    }
     if (action == "close") {
         if (!words.empty()) {
             return "close takes nothing more";
@@ -157,16 +188,17 @@ InputScript parse_input_script(std::string_view text) {
         std::optional<uint64_t> at = number<uint64_t>(time);
         std::string error;
         std::vector<PlatformEvent> events;
+        PadControl pad;
         if (!at || time.starts_with('+')) {
             error = "a time in milliseconds comes first";
         } else {
-            error = parse_action(rest, events);
+            error = parse_action(rest, events, pad);
         }
         if (!error.empty()) {
             return {{}, "line " + std::to_string(line_number) + ": " + error};
         }
         for (PlatformEvent& e : events) {
-            script.events.push_back({*at, std::move(e)});
+            script.events.push_back({*at, std::move(e), pad});
         }
     }
     std::stable_sort(script.events.begin(), script.events.end(),

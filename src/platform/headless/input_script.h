@@ -12,9 +12,22 @@
 
 namespace tovrel {
 
+// A control of a game controller in the script: pad (index), control
+// (kPadControls order), pressed.
+struct PadControl {
+    int32_t pad = -1; // -1: not a controller line
+    int32_t control = 0;
+    bool pressed = false;
+};
+
+// The names of a controller's controls, in order: the face buttons by their
+// usual labels (a bottom, b right, x left, y top), then the directions.
+inline constexpr const char* kPadControls[] = {"a", "b", "x", "y", "up", "down", "left", "right"};
+
 struct TimedEvent {
     uint64_t at_ms;
     PlatformEvent event;
+    PadControl pad;
 };
 
 struct InputScript {

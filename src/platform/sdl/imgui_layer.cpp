@@ -86,19 +86,24 @@ void ImguiLayer::end_frame() {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
-void ImguiLayer::draw_strip(const std::string& utf8_text, int y) {
+int32_t ImguiLayer::draw_overlay(const MenuBarView& bar, const std::string* strip, int strip_y) {
     begin_frame();
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, float(y)));
-    ImGui::SetNextWindowSize(ImVec2(size.x, size.y - float(y)));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
-    if (ImGui::Begin("status", nullptr, kPlainWindow)) {
-        ImGui::TextUnformatted(utf8_text.c_str());
+    int32_t chosen = draw_menu_bar(bar);
+    if (strip) {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowPos(ImVec2(0, float(strip_y)));
+        ImGui::SetNextWindowSize(ImVec2(size.x, size.y - float(strip_y)));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
+        if (ImGui::Begin("status", nullptr, kPlainWindow)) {
+            ImGui::TextUnformatted(strip->c_str());
+        }
+        ImGui::End();
+        ImGui::PopStyleVar(2);
     }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    wants_pointer_ = ImGui::GetIO().WantCaptureMouse;
     end_frame();
+    return chosen;
 }
 
 void ImguiLayer::draw_frame(const std::function<void()>& contents) {

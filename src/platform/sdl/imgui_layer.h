@@ -3,6 +3,8 @@
 // Japanese face when the system has one.
 #pragma once
 
+#include "platform/menu_bar.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,9 +25,18 @@ class ImguiLayer {
     ImguiLayer& operator=(const ImguiLayer&) = delete;
 
     void process_event(const SDL_Event& event);
-    // One line of text on a strip of the window's width from y down to the
-    // bottom, drawn over what the renderer holds (before it is presented).
-    void draw_strip(const std::string& utf8_text, int y);
+    // What the window shows besides the picture, drawn over what the renderer
+    // holds (before it is presented): the menu bar at the top when it has
+    // menus, and when strip is set one line of text on a strip of the window's
+    // width from strip_y down to the bottom. The id of the menu item chosen in
+    // this frame, else 0.
+    int32_t draw_overlay(const MenuBarView& bar, const std::string* strip, int strip_y);
+    // The bar's height in pixels.
+    int menu_bar_height() const;
+    // As the last frame left them: a menu is open, the pointer is over the
+    // bar or a menu.
+    bool menu_open() const { return menu_open_; }
+    bool wants_pointer() const { return wants_pointer_; }
     // The text centred in the whole window.
     void draw_centred(const std::string& utf8_text);
     // One frame of whatever contents draws with ImGui, over what the renderer holds.
@@ -35,9 +46,12 @@ class ImguiLayer {
     ImguiLayer() = default;
     void begin_frame();
     void end_frame();
+    int32_t draw_menu_bar(const MenuBarView& bar);
 
     ImGuiContext* context_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool menu_open_ = false;
+    bool wants_pointer_ = false;
 };
 
 } // namespace tovrel

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include "platform/sdl/imgui_layer.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_renderer_choice.h"
@@ -96,6 +97,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string& error) {
     }
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     platform->video_started_ = true;
+    // Controllers by the place of their buttons, whatever their labels say.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        platform->gamepads_ = std::make_unique<SdlGamepads>();
+    }
     return platform;
 }
 
@@ -105,6 +111,10 @@ SdlPlatform::~SdlPlatform() {
 
 void SdlPlatform::before_exit() {
     destroy_window();
+    if (gamepads_) {
+        gamepads_.reset();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (video_started_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SDL_Quit();
@@ -188,11 +198,14 @@ void SdlPlatform::layout_output() {
     int ow = 0, oh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
+    // The menu bar above the picture, the status strip below it.
     int strip = status_bar_ && !full_screen_ ? kStatusBarHeight : 0;
+    int bar = bar_height_;
     window_width_ = ww;
-    window_height_ = std::max(wh - strip, 1);
+    window_height_ = std::max(wh - strip - bar, 1);
     int pixel_strip = wh > 0 ? strip * oh / wh : 0;
-    presenter_->set_output(0, ow, std::max(oh - pixel_strip, 1));
+    int pixel_bar = wh > 0 ? bar * oh / wh : 0;
+    presenter_->set_output(pixel_bar, ow, std::max(oh - pixel_strip - pixel_bar, 1));
 }
 
 void SdlPlatform::to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const {
@@ -225,13 +238,26 @@ void SdlPlatform::show_texture() {
         clear_to_black();
         return;
     }
+    draw_window();
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::draw_window() {
     DriverAllocations driver;
     // ImGui draws over the picture each time, so what it covered comes back whole.
     presenter_->draw(imgui_ != nullptr);
-    if (status_bar_ && imgui_) {
-        imgui_->draw_strip(status_, window_height_);
+    if (imgui_ && (status_bar_ || !menu_bar_.menus.empty())) {
+        last_overlay_ms_ = SDL_GetTicks64();
+        bool was_open = imgui_->menu_open();
+        int32_t chosen = imgui_->draw_overlay(menu_bar_, status_bar_ ? &status_ : nullptr,
+                                              bar_height_ + window_height_);
+        if (!was_open && imgui_->menu_open()) {
+            pending_.push_back(event_of(EventKind::MenuOpened));
+        }
+        if (chosen != 0) {
+            pending_.push_back(event_of(EventKind::MenuCommand, chosen));
+        }
     }
-    SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::show_status_bar(std::string_view text) {
@@ -244,8 +270,7 @@ void SdlPlatform::show_status_bar(std::string_view text) {
     }
     status_bar_ = true;
     status_ = text;
-    SDL_SetWindowSize(window_, window_width_, window_height_ + kStatusBarHeight);
-    layout_output();
+    fit_window_height();
     show_texture();
 }
 
@@ -287,10 +312,20 @@ void SdlPlatform::close_notice() {
     }
 }
 
+void SdlPlatform::fit_window_height() {
+    if (window_) {
+        SDL_SetWindowSize(window_, window_width_,
+                          window_height_ + bar_height_ + (status_bar_ ? kStatusBarHeight : 0));
+        layout_output();
+    }
+}
+
 void SdlPlatform::destroy_window() {
     close_notice();
     imgui_.reset();
     status_bar_ = false;
+    menu_bar_ = MenuBarView{};
+    bar_height_ = 0;
     presenter_.reset();
     if (renderer_) {
         SDL_DestroyRenderer(renderer_);
@@ -349,7 +384,14 @@ bool SdlPlatform::poll_event(PlatformEvent& event) {
         pending_.clear();
         next_pending_ = 0;
         if (!SDL_PollEvent(&sdl)) {
-            return false;
+            if (!overlay_frame_due()) {
+                return false;
+            }
+            show_texture();
+            if (next_pending_ == pending_.size()) {
+                return false;
+            }
+            break;
         }
         translate(sdl);
     }
@@ -375,12 +417,19 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
     if (imgui_) {
         imgui_->process_event(sdl);
     }
+    if (taken_by_menu(sdl)) {
+        return;
+    }
     switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (int32_t vk = virtual_key_of(sdl.key.keysym.scancode, sdl.key.keysym.sym)) {
-            pending_.push_back(
-                event_of(sdl.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk));
+            EventKind kind = sdl.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+            // Windows gives a key pressed with Alt as a system key.
+            if (kind == EventKind::KeyDown && (sdl.key.keysym.mod & KMOD_ALT) != 0 && vk != 18) {
+                kind = EventKind::SysKeyDown;
+            }
+            pending_.push_back(event_of(kind, vk));
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -388,6 +437,9 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         if (int32_t code = mouse_code_of(sdl.button.button)) {
             EventKind kind =
                 sdl.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
+            if (kind == EventKind::MouseDown && sdl.button.clicks == 2 && code != kMouseMiddle) {
+                kind = EventKind::DoubleClick;
+            }
             int32_t px = 0, py = 0;
             to_picture(sdl.button.x, sdl.button.y, px, py);
             pending_.push_back(event_of(kind, code, px, py));
@@ -399,59 +451,64 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         pending_.push_back(event_of(EventKind::MouseMove, 0, px, py));
         break;
     }
-    case SDL_MOUSEWHEEL: {
-        int32_t steps = sdl.wheel.y;
-        if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            steps = -steps;
-        }
-        for (; steps > 0; --steps) {
-            pending_.push_back(event_of(EventKind::Wheel, 1));
-        }
-        for (; steps < 0; ++steps) {
-            pending_.push_back(event_of(EventKind::Wheel, -1));
-        }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        translate_controller(sdl);
         break;
     }
-    case SDL_TEXTINPUT: {
-        PlatformEvent e = event_of(EventKind::TextInput);
-        e.text = sdl.text.text;
-        pending_.push_back(std::move(e));
-        break;
+case SDL_MOUSEWHEEL: {
+    int32_t steps = sdl.wheel.y;
+    if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        steps = -steps;
     }
-    case SDL_DROPFILE: {
-        PlatformEvent e = event_of(EventKind::DropFile);
-        if (sdl.drop.file) {
-            e.text = sdl.drop.file;
-            SDL_free(sdl.drop.file);
-        }
-        pending_.push_back(std::move(e));
-        break;
+    for (; steps > 0; --steps) {
+        pending_.push_back(event_of(EventKind::Wheel, 1));
     }
-    case SDL_QUIT:
-        pending_.push_back(event_of(EventKind::Close));
+    for (; steps < 0; ++steps) {
+        pending_.push_back(event_of(EventKind::Wheel, -1));
+    }
+    break;
+}
+case SDL_TEXTINPUT: {
+    PlatformEvent e = event_of(EventKind::TextInput);
+    e.text = sdl.text.text;
+    pending_.push_back(std::move(e));
+    break;
+}
+case SDL_DROPFILE: {
+    PlatformEvent e = event_of(EventKind::DropFile);
+    if (sdl.drop.file) {
+        e.text = sdl.drop.file;
+        SDL_free(sdl.drop.file);
+    }
+    pending_.push_back(std::move(e));
+    break;
+}
+case SDL_QUIT:
+    pending_.push_back(event_of(EventKind::Close));
+    break;
+case SDL_WINDOWEVENT:
+    switch (sdl.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        pending_.push_back(event_of(EventKind::FocusGained));
         break;
-    case SDL_WINDOWEVENT:
-        switch (sdl.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            pending_.push_back(event_of(EventKind::FocusGained));
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            pending_.push_back(event_of(EventKind::FocusLost));
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            show_texture();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            layout_output();
-            show_texture();
-            break;
-        default:
-            break;
-        }
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        pending_.push_back(event_of(EventKind::FocusLost));
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        show_texture();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        layout_output();
+        show_texture();
         break;
     default:
         break;
     }
+    break;
+default:
+    break;
+}
 }
 
 BoxAnswer SdlPlatform::message_box(BoxKind kind, std::string_view caption, std::string_view text) {

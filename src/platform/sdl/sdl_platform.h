@@ -20,6 +20,7 @@ class SdlPresenter;
 
 // The debug status strip under the picture, about a caption's height.
 inline constexpr int32_t kStatusBarHeight = 24;
+class SdlGamepads;
 
 class SdlPlatform final : public Platform {
   public:
@@ -64,6 +65,22 @@ class SdlPlatform final : public Platform {
     // A window position (SDL's points) as a picture position.
     void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
 
+    // The menu bar, keys, pointer and controllers (sdl_input.cpp).
+    void set_menu_bar(const MenuBarView& bar) override;
+    bool menu_open() override;
+    void warp_pointer(int32_t x, int32_t y) override;
+    void set_cursor_blank(bool blank) override;
+    void capture_mouse(bool on) override;
+    void clip_pointer(bool on) override;
+    bool key_down_now(int32_t vk) override;
+    bool caps_lock_on() override;
+    void set_caps_lock(bool on) override;
+    void set_topmost(bool on) override;
+    bool read_gamepad(int32_t index, GamepadState& state) override;
+    // The whole window as shown, menu bar and strip included, as a PNG.
+    bool write_screenshot(const std::string& path, std::string& error) override;
+    int32_t menu_bar_height() const { return bar_height_; }
+
     void show_status_bar(std::string_view text) override;
     void set_status_text(std::string_view text) override;
     void show_notice(std::string_view caption, std::string_view text) override;
@@ -87,11 +104,21 @@ class SdlPlatform final : public Platform {
     SdlPlatform() = default;
     // Turns one SDL event into none, one or several pending events.
     void translate(const SDL_Event& sdl);
+    // Mouse and key events the menu bar takes; false for those the game gets.
+    bool taken_by_menu(const SDL_Event& sdl);
+    void translate_controller(const SDL_Event& sdl);
+    // The window's height: picture, menu bar and status strip.
+    void fit_window_height();
+    // While the pointer is over the bar or a menu is open the bar needs frames
+    // of its own to answer.
+    bool overlay_frame_due();
     void clear_to_black();
     // The window image again (after an expose), black before the first frame.
     void show_texture();
     // The renderer's pixels under the status strip go to the picture.
     void layout_output();
+    // The picture and what lies over it into the renderer, not yet presented.
+    void draw_window();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -114,6 +141,11 @@ class SdlPlatform final : public Platform {
     size_t next_pending_ = 0;
     SDL_Texture* slot_preview_ = nullptr; // the slot chooser's thumbnail
     const uint8_t* slot_preview_of_ = nullptr;
+    MenuBarView menu_bar_;
+    int32_t bar_height_ = 0;
+    int overlay_frames_wanted_ = 0;
+    uint64_t last_overlay_ms_ = 0;
+    std::unique_ptr<SdlGamepads> gamepads_;
 };
 
 } // namespace tovrel
