@@ -162,7 +162,6 @@ class Platform {
     // The keyboard's Caps Lock toggle, and switching it.
     virtual bool caps_lock_on() { return false; }
     virtual void set_caps_lock(bool on) { (void)on; }
-    virtual void set_topmost(bool on) { (void)on; }
     // The controller in the order they were connected (0 first); false when
     // there is none.
     virtual bool read_gamepad(int32_t index, GamepadState& state) {

@@ -149,12 +149,6 @@ void SdlPlatform::set_caps_lock(bool on) {
     SDL_SetModState(static_cast<SDL_Keymod>(on ? (mod | KMOD_CAPS) : (mod & ~KMOD_CAPS)));
 }
 
-void SdlPlatform::set_topmost(bool on) {
-    if (window_) {
-        SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
-    }
-}
-
 bool SdlPlatform::read_gamepad(int32_t index, GamepadState& state) {
     return gamepads_ && gamepads_->read(index, state);
 }

@@ -455,60 +455,59 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
     case SDL_CONTROLLERDEVICEREMOVED:
         translate_controller(sdl);
         break;
-    }
-case SDL_MOUSEWHEEL: {
-    int32_t steps = sdl.wheel.y;
-    if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-        steps = -steps;
-    }
-    for (; steps > 0; --steps) {
-        pending_.push_back(event_of(EventKind::Wheel, 1));
-    }
-    for (; steps < 0; ++steps) {
-        pending_.push_back(event_of(EventKind::Wheel, -1));
-    }
-    break;
-}
-case SDL_TEXTINPUT: {
-    PlatformEvent e = event_of(EventKind::TextInput);
-    e.text = sdl.text.text;
-    pending_.push_back(std::move(e));
-    break;
-}
-case SDL_DROPFILE: {
-    PlatformEvent e = event_of(EventKind::DropFile);
-    if (sdl.drop.file) {
-        e.text = sdl.drop.file;
-        SDL_free(sdl.drop.file);
-    }
-    pending_.push_back(std::move(e));
-    break;
-}
-case SDL_QUIT:
-    pending_.push_back(event_of(EventKind::Close));
-    break;
-case SDL_WINDOWEVENT:
-    switch (sdl.window.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        pending_.push_back(event_of(EventKind::FocusGained));
+    case SDL_MOUSEWHEEL: {
+        int32_t steps = sdl.wheel.y;
+        if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            steps = -steps;
+        }
+        for (; steps > 0; --steps) {
+            pending_.push_back(event_of(EventKind::Wheel, 1));
+        }
+        for (; steps < 0; ++steps) {
+            pending_.push_back(event_of(EventKind::Wheel, -1));
+        }
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        pending_.push_back(event_of(EventKind::FocusLost));
+    }
+    case SDL_TEXTINPUT: {
+        PlatformEvent e = event_of(EventKind::TextInput);
+        e.text = sdl.text.text;
+        pending_.push_back(std::move(e));
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        show_texture();
+    }
+    case SDL_DROPFILE: {
+        PlatformEvent e = event_of(EventKind::DropFile);
+        if (sdl.drop.file) {
+            e.text = sdl.drop.file;
+            SDL_free(sdl.drop.file);
+        }
+        pending_.push_back(std::move(e));
         break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        layout_output();
-        show_texture();
+    }
+    case SDL_QUIT:
+        pending_.push_back(event_of(EventKind::Close));
+        break;
+    case SDL_WINDOWEVENT:
+        switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pending_.push_back(event_of(EventKind::FocusGained));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pending_.push_back(event_of(EventKind::FocusLost));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            show_texture();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            layout_output();
+            show_texture();
+            break;
+        default:
+            break;
+        }
         break;
     default:
         break;
     }
-    break;
-default:
-    break;
-}
 }
 
 BoxAnswer SdlPlatform::message_box(BoxKind kind, std::string_view caption, std::string_view text) {

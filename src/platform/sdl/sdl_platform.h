@@ -75,7 +75,6 @@ class SdlPlatform final : public Platform {
     bool key_down_now(int32_t vk) override;
     bool caps_lock_on() override;
     void set_caps_lock(bool on) override;
-    void set_topmost(bool on) override;
     bool read_gamepad(int32_t index, GamepadState& state) override;
     // The whole window as shown, menu bar and strip included, as a PNG.
     bool write_screenshot(const std::string& path, std::string& error) override;
