@@ -1,5 +1,6 @@
 #include "graphics/redraw.h"
 
+#include "graphics/movie.h"
 #include "graphics/sprites.h"
 #include "graphics/view.h"
 #include "vm/vm.h"
@@ -218,7 +219,10 @@ void install_frame_hooks(Vm& vm) {
     vm.sched.hooks.display_suspended = [](Vm& v) {
         return v.graphics && v.graphics->scene.redraw_lock != 0;
     };
-    vm.sched.hooks.frame_still = [](Vm& v) { return !v.graphics || scene_still(*v.graphics); };
+    // A playing movie brings new frames of its own.
+    vm.sched.hooks.frame_still = [](Vm& v) {
+        return !v.graphics || (scene_still(*v.graphics) && !movie_playing(*v.graphics));
+    };
 }
 
 void install_scene_hooks(Graphics& g) {

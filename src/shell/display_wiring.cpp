@@ -42,6 +42,12 @@ int display_handler(void* runtime, const WindowMessage& m) {
         }
         break;
     }
+    // Enter pressed while Alt is held comes as a system key.
+    case kMsgSysKeyDown:
+        if (static_cast<int32_t>(m.wparam) == kKeyEnter) {
+            toggle_full_screen(g);
+        }
+        break;
     case kMsgKeyUp:
         d.alt_held = d.alt_held && m.wparam != kKeyAlt;
         break;
