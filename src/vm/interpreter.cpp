@@ -380,13 +380,31 @@ L_Decode : {
 push_produced:
     CONSUME_Push
 
-        L_Invalid : {
-        uint16_t op = load_u16le(ip);
-        SYNC_OUT(ip + 2);
-        st.store(PC_OF(ip + 2));
-        report(vm, sjis_format("コード[%04X]は定義されていません", op));
-        NEXT(2);
+        L_LocalIncLtJt : {
+        // The step and test of a counted loop: ++_i < n, then the jump.
+        LOCAL_INT_OR_LOAD(slot)
+        int32_t stepped = wrap_add(S[slot].i, 1);
+        S[slot].i = stepped;
+        BRANCH(stepped < load_i32le(ip + 12), ip + 24 + load_i32le(ip + 20), ip + 24);
     }
+L_LocalAddLocal : {
+    // _s += _i over two integer locals; any other target takes the general way.
+    LOCAL_INT_OR_LOAD(slot)
+    uint64_t target = LOCAL_SLOT(ip + 10);
+    if (!IN_STACK(target) || S[target].kind != ValueKind::Int) [[unlikely]] {
+        goto L_LocalSetLocal;
+    }
+    assign_int(S[target], kAddSetPop, S[slot].i, load_u32le(ip + 14));
+    NEXT(20);
+}
+
+L_Invalid : {
+    uint16_t op = load_u16le(ip);
+    SYNC_OUT(ip + 2);
+    st.store(PC_OF(ip + 2));
+    report(vm, sjis_format("コード[%04X]は定義されていません", op));
+    NEXT(2);
+}
 
 #define INT_BINARY(name, expr)                                                                     \
     L_##name : {                                                                                   \
