@@ -33,7 +33,7 @@ grep -v ENOENT "$work/trace" | grep -o "openat([^\"]*\"$work/game[^\"]*\"" |
     sed "s|.*\"$work/||; s|\"$||" | sort | uniq -c | sort -rn
 echo "== the settings file: reads, then replacements"
 grep -v ENOENT "$work/trace" | grep -c "openat(.*\.ini\", O_RDONLY" || true
-grep -c "^[0-9]* rename(" "$work/trace" || true
+grep -c " rename(" "$work/trace" || true
 
 echo "== start-up to the first frame and the end of the run, median of 21 runs (ms)"
 for _ in $(seq 21); do
