@@ -1,4 +1,5 @@
 #include "base/text_format.h"
+#include "storage/folder_listings.h"
 #include "storage/storage.h"
 
 namespace tovrel {
@@ -11,7 +12,7 @@ void refresh_cached_archive(Storage& storage, std::string_view group_name) {
     }
     std::string group(group_name);
     std::string file = group + ".arc";
-    fs::path source = find_in_folder(storage.game_folder, file, false)
+    fs::path source = find_listed(storage, storage.game_folder, file, false)
                           .value_or(storage.game_folder / host_name_of(file));
     fs::path copy = *storage.base_folder / source.filename();
     std::error_code ec;

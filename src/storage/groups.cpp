@@ -1,5 +1,7 @@
 #include "base/sjis.h"
 #include "base/text_format.h"
+#include "storage/archive_stream.h"
+#include "storage/folder_listings.h"
 #include "storage/name_hash.h"
 #include "storage/resource_scan.h"
 #include "storage/storage.h"
@@ -22,20 +24,20 @@ ArchiveSet* find_group(Storage& storage, std::string_view name) {
 
 void empty_group(ArchiveSet& group) {
     group.loaded = false;
+    group.file.reset();
     group.table = ArchiveTable{};
     group.index = FolderIndex{};
 }
 
 // The group's archive that opens, in the base folder first, then in the game folder.
-std::optional<fs::path> open_archive(const Storage& storage, std::string_view name,
-                                     FileHandle& file) {
+std::optional<fs::path> open_archive(Storage& storage, std::string_view name, FileHandle& file) {
     std::string archive = std::string(name) + ".arc";
     for (const fs::path* place :
          {storage.base_folder ? &*storage.base_folder : nullptr, &storage.game_folder}) {
         if (!place) {
             continue;
         }
-        if (auto path = find_in_folder(*place, archive, false)) {
+        if (auto path = find_listed(storage, *place, archive, false)) {
             file = open_host_file(*path, "rb");
             if (file) {
                 return path;
@@ -45,13 +47,13 @@ std::optional<fs::path> open_archive(const Storage& storage, std::string_view na
     return std::nullopt;
 }
 
-std::optional<fs::path> find_folder(const Storage& storage, std::string_view name) {
+std::optional<fs::path> find_folder(Storage& storage, std::string_view name) {
     if (storage.base_folder) {
-        if (auto p = find_in_folder(*storage.base_folder, name, true)) {
+        if (auto p = find_listed(storage, *storage.base_folder, name, true)) {
             return p;
         }
     }
-    return find_in_folder(storage.game_folder, name, true);
+    return find_listed(storage, storage.game_folder, name, true);
 }
 
 std::string folder_text(const fs::path& folder) {
@@ -99,6 +101,7 @@ int read_group(Storage& storage, ArchiveSet& group) {
                        -1);
         }
         group.path = *archive;
+        group.file = share_file(std::move(file));
         group.kind = GroupKind::Archive;
         group.loaded = true;
         return 1;

@@ -96,13 +96,13 @@ bool is_ascii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+} // namespace
+
 // ASCII host names, the usual case, need no conversion.
-bool same_name(std::string_view host_name, std::string_view sjis_name) {
+bool host_name_matches(std::string_view host_name, std::string_view sjis_name) {
     return is_ascii(host_name) ? sjis::equals_nocase(host_name, sjis_name)
                                : sjis::equals_nocase(to_cp932_or_raw(host_name), sjis_name);
 }
-
-} // namespace
 
 std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view name,
                                        bool want_folder) {
@@ -127,8 +127,8 @@ std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view 
     std::optional<std::string> best;
     while (dirent* d = readdir(dir)) {
         std::string_view host = d->d_name;
-        if (host != "." && host != ".." && (!best || host < *best) && same_name(host, name) &&
-            matches(folder / host)) {
+        if (host != "." && host != ".." && (!best || host < *best) &&
+            host_name_matches(host, name) && matches(folder / host)) {
             best = host;
         }
     }
@@ -137,6 +137,11 @@ std::optional<fs::path> find_in_folder(const fs::path& folder, std::string_view 
 }
 
 std::optional<fs::path> find_below(const fs::path& folder, std::string_view relative_name) {
+    return find_below(folder, relative_name, find_in_folder);
+}
+
+std::optional<fs::path> find_below(const fs::path& folder, std::string_view relative_name,
+                                   const FolderFinder& find) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i <= relative_name.size();) {
@@ -156,7 +161,7 @@ std::optional<fs::path> find_below(const fs::path& folder, std::string_view rela
         if (part.empty() || part == "." || part == "..") {
             return std::nullopt;
         }
-        auto next = find_in_folder(current, part, k + 1 < parts.size());
+        auto next = find(current, part, k + 1 < parts.size());
         if (!next) {
             return std::nullopt;
         }

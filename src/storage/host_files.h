@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,14 @@ std::optional<std::filesystem::path> find_in_folder(const std::filesystem::path&
 // parts and drive or root prefixes are refused, so a name never leaves the folder.
 std::optional<std::filesystem::path> find_below(const std::filesystem::path& folder,
                                                 std::string_view relative_name);
+// The same, each part found by find (find_in_folder's arguments).
+using FolderFinder = std::function<std::optional<std::filesystem::path>(
+    const std::filesystem::path& folder, std::string_view name, bool want_folder)>;
+std::optional<std::filesystem::path> find_below(const std::filesystem::path& folder,
+                                                std::string_view relative_name,
+                                                const FolderFinder& find);
+// Whether a host file name is the Shift-JIS name, letter case aside.
+bool host_name_matches(std::string_view host_name, std::string_view sjis_name);
 
 // Flushes, syncs and closes a file written by us; false when any step failed.
 bool close_synced(FileHandle& file);

@@ -1,5 +1,7 @@
 #include "base/sjis.h"
 #include "base/text_format.h"
+#include "storage/archive_stream.h"
+#include "storage/folder_listings.h"
 #include "storage/name_hash.h"
 #include "storage/storage.h"
 
@@ -21,8 +23,9 @@ bool is_audio_name(std::string_view name) {
     return sjis::ends_with_nocase(name, ".ogg") || sjis::ends_with_nocase(name, ".wav");
 }
 
-std::optional<Found> open_below(const fs::path& folder, std::string_view name, const char* mode) {
-    auto path = find_below(folder, name);
+std::optional<Found> open_below(Storage& storage, const fs::path& folder, std::string_view name,
+                                const char* mode) {
+    auto path = find_listed_below(storage, folder, name);
     if (!path) {
         return std::nullopt;
     }
@@ -33,8 +36,9 @@ std::optional<Found> open_below(const fs::path& folder, std::string_view name, c
     return Found{std::move(f), nullptr, *path};
 }
 
-std::optional<Found> open_indexed(const FolderIndex& index, const FolderEntry& entry,
-                                  std::string_view name, const char* mode) {
+std::optional<Found> open_indexed(Storage& storage, const FolderIndex& index,
+                                  const FolderEntry& entry, std::string_view name,
+                                  const char* mode) {
     const fs::path& folder = index.folders[entry.folder];
     if (sjis::equals_nocase(sjis_name_of(entry.host_name), name)) {
         if (FileHandle f = open_host_file(folder / entry.host_name, mode)) {
@@ -42,35 +46,31 @@ std::optional<Found> open_indexed(const FolderIndex& index, const FolderEntry& e
         }
     }
     // Another name with the same key, or the file was renamed since the scan.
-    return open_below(folder, name, mode);
+    return open_below(storage, folder, name, mode);
 }
 
-std::optional<Found> search_folder(const ArchiveSet& group, uint32_t key, std::string_view name,
-                                   const char* mode) {
+std::optional<Found> search_folder(Storage& storage, const ArchiveSet& group, uint32_t key,
+                                   std::string_view name, const char* mode) {
     const FolderIndex& index = group.index;
     auto first =
         std::lower_bound(index.by_key.begin(), index.by_key.end(), key,
                          [&](uint32_t pos, uint32_t k) { return index.entries[pos].key < k; });
     for (auto it = first; it != index.by_key.end() && index.entries[*it].key == key; ++it) {
-        if (auto found = open_indexed(index, index.entries[*it], name, mode)) {
+        if (auto found = open_indexed(storage, index, index.entries[*it], name, mode)) {
             return found;
         }
     }
     return std::nullopt;
 }
 
-std::optional<Found> search_archive(const ArchiveSet& group, uint32_t key, const char* mode,
-                                    Query query) {
+std::optional<Found> search_archive(const ArchiveSet& group, uint32_t key, Query query) {
     const ArchiveEntry* entry = find_archive_entry(group.table, key);
     if (!entry) {
         return std::nullopt;
     }
     Found found{nullptr, entry, group.path};
     if (query == Query::Open) {
-        found.file = open_host_file(group.path, mode);
-        if (!found.file || std::fseek(found.file.get(), entry->offset, SEEK_SET) != 0) {
-            found.file.reset();
-        }
+        found.file = open_archive_stream(group.file, entry->offset);
     }
     return found;
 }
@@ -80,7 +80,7 @@ std::optional<Found> resolve(Storage& storage, std::string_view name, const char
                              Query query) {
     bool audio = is_audio_name(name);
     if (!audio && storage.base_folder) {
-        if (auto found = open_below(*storage.base_folder, name, mode)) {
+        if (auto found = open_below(storage, *storage.base_folder, name, mode)) {
             return found;
         }
     }
@@ -97,16 +97,16 @@ std::optional<Found> resolve(Storage& storage, std::string_view name, const char
             if (query == Query::Size && group->streaming && !audio) {
                 continue;
             }
-            found = search_folder(*group, key, name, mode);
+            found = search_folder(storage, *group, key, name, mode);
         } else if (query != Query::Time) {
-            found = search_archive(*group, key, mode, query);
+            found = search_archive(*group, key, query);
         }
         if (found) {
             return found;
         }
     }
     if (audio && storage.base_folder) {
-        if (auto found = open_below(*storage.base_folder, name, mode)) {
+        if (auto found = open_below(storage, *storage.base_folder, name, mode)) {
             return found;
         }
     }

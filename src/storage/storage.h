@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +42,14 @@ struct ArchiveSet {
     bool streaming = false;
     bool loaded = false; // has its table or index
     ArchiveTable table;
+    std::shared_ptr<std::FILE> file; // the archive, open while the group has its table
     FolderIndex index;
+};
+
+// A folder's entries as last listed, and its modification time then.
+struct ListedFolder {
+    int64_t modified_ns = -1;
+    std::vector<FolderItem> items;
 };
 
 struct Storage {
@@ -60,6 +68,8 @@ struct Storage {
     PictureKey picture_key;
 
     std::vector<std::unique_ptr<ArchiveSet>> groups; // registration order
+    // The folders searched by name (folder_listings.h).
+    std::map<std::filesystem::path, ListedFolder> listed_folders;
     // Guards groups and lookups: the audio streaming thread opens files too.
     std::recursive_mutex lock;
 };
@@ -73,8 +83,9 @@ void group_release(Storage& storage, std::string_view name);
 std::vector<std::string> group_family(std::string_view stem);
 
 bool resource_exists(Storage& storage, std::string_view name);
-// A stream at the first byte of the resource; for an archived resource, the
-// archive itself. Null when not found.
+// A stream at the first byte of the resource; for an archived resource, a
+// stream over the archive itself (its own position in the archive file kept
+// open by the group; it has no descriptor). Null when not found.
 FileHandle open_resource(Storage& storage, std::string_view name, const char* mode);
 // As open_resource, but a failure asks Retry or Cancel; Cancel ends the program.
 FileHandle Ffopen(Storage& storage, std::string_view name, const char* mode);

@@ -119,6 +119,18 @@ Handler choose_handler(const uint8_t* code, uint32_t size, uint32_t pc) {
     case Opcode::Load: {
         uint16_t flags = v.flags_at(pc);
         uint16_t mode = flags & 7u;
+        // The two halves of a counted loop: "load ++_i, push n, lt, jt" and
+        // "load _i, addset.pop _s" over integer locals.
+        if (flags == (kLocalIntFlags | static_cast<uint16_t>(IncMode::PreInc)) &&
+            v.op_at(pc + 10) == op_code(Opcode::PushInt) &&
+            v.op_at(pc + 16) == op_code(Opcode::Lt) && v.conditional_jump_at(pc + 18) &&
+            v.op_at(pc + 18) == op_code(Opcode::Jt)) {
+            return Handler::LocalIncLtJt;
+        }
+        if (flags == kLocalIntFlags && v.op_at(pc + 10) == op_code(Opcode::AddSetPop) &&
+            v.flags_at(pc + 10) == kLocalIntFlags) {
+            return Handler::LocalAddLocal;
+        }
         if ((flags & ~7u) == kLocalIntFlags && mode <= 4) {
             return kFused[mode == 0 ? kLocal : kLocalStep][consumer_at(v, pc + 10)];
         }

@@ -380,13 +380,31 @@ L_Decode : {
 push_produced:
     CONSUME_Push
 
-        L_Invalid : {
-        uint16_t op = load_u16le(ip);
-        SYNC_OUT(ip + 2);
-        st.store(PC_OF(ip + 2));
-        report(vm, sjis_format("コード[%04X]は定義されていません", op));
-        NEXT(2);
+        L_LocalIncLtJt : {
+        // The step and test of a counted loop: ++_i < n, then the jump.
+        LOCAL_INT_OR_LOAD(slot)
+        int32_t stepped = wrap_add(S[slot].i, 1);
+        S[slot].i = stepped;
+        BRANCH(stepped < load_i32le(ip + 12), ip + 24 + load_i32le(ip + 20), ip + 24);
     }
+L_LocalAddLocal : {
+    // _s += _i over two integer locals; any other target takes the general way.
+    LOCAL_INT_OR_LOAD(slot)
+    uint64_t target = LOCAL_SLOT(ip + 10);
+    if (!IN_STACK(target) || S[target].kind != ValueKind::Int) [[unlikely]] {
+        goto L_LocalSetLocal;
+    }
+    assign_int(S[target], kAddSetPop, S[slot].i, load_u32le(ip + 14));
+    NEXT(20);
+}
+
+L_Invalid : {
+    uint16_t op = load_u16le(ip);
+    SYNC_OUT(ip + 2);
+    st.store(PC_OF(ip + 2));
+    report(vm, sjis_format("コード[%04X]は定義されていません", op));
+    NEXT(2);
+}
 
 #define INT_BINARY(name, expr)                                                                     \
     L_##name : {                                                                                   \
@@ -768,35 +786,39 @@ L_Locals:
     SLOW(op_locals(st, operand));
 L_Sys:
 L_SysVoid : {
-    // A call site that found its handler before calls it here and goes on
-    // in place unless the call waited, yielded or changed the frames.
+    // A call site that found its handler before calls it here; a call that
+    // pushed its one result goes on in place, anything else (a wait, a yield,
+    // changed frames, a result count to mend) takes the general tail.
     uint16_t site = syscall_sites ? syscall_sites[ip - code] : 0;
     auto argc = static_cast<int16_t>(load_u16le(ip + 6));
     if (site != 0 && argc >= 0 && sp - floor_p >= argc) {
         const SyscallEntry& entry = vm.syscalls.entries[site - 1u];
+        Frame& frame = thread.frames.back();
+        frame.pos.offset = PC_OF(ip + 8);
+        frame.stack_top = TOP();
+        size_t depth = thread.frames.size();
+        auto floor_index = static_cast<uint32_t>(floor_p - S);
+        bool keep = load_u16le(ip) == static_cast<uint16_t>(Opcode::Sys);
+        SyscallArgs args{vm, thread, argc, keep, TOP() - static_cast<uint32_t>(argc), &st.yield};
+        SyscallResult result = entry.handler(args);
+        if (result == SyscallResult::Done && !entry.control_transfer && st.yield == Yield::None &&
+            thread.frames.size() == depth &&
+            frame.stack_top == args.base + static_cast<uint32_t>(argc) + 1) [[likely]] {
+            S = thread.stack.data();
+            floor_p = S + floor_index;
+            room_end = S + thread.stack.size() - 8;
+            sp = collapse_call_values(S + args.base, S + frame.stack_top, keep);
+            ip += 8;
+            DISPATCH();
+        }
+        // The state as the out-of-line way leaves it: S and sp still agree.
         SYNC_OUT(ip + 8);
         st.pc = st.next;
-        st.store(st.pc);
-        size_t depth = thread.frames.size();
-        SyscallArgs args{vm,
-                         thread,
-                         argc,
-                         load_u16le(ip) == static_cast<uint16_t>(Opcode::Sys),
-                         st.top - static_cast<uint32_t>(argc),
-                         &st.yield};
-        finish_syscall(st, entry, entry.handler(args), args);
-        if (st.frames_changed || st.yield != Yield::None || thread.frames.size() != depth) {
-            if (!st.frames_changed) {
-                st.store(st.pc);
-            }
-            goto reload_frame;
+        finish_syscall(st, entry, result, args);
+        if (!st.frames_changed) {
+            st.store(st.pc);
         }
-        S = thread.stack.data();
-        sp = S + st.top;
-        floor_p = S + st.floor;
-        room_end = S + thread.stack.size() - 8;
-        ip = code + st.pc;
-        DISPATCH();
+        goto reload_frame;
     }
     SLOW(op_syscall(st, op == static_cast<uint16_t>(Opcode::Sys), operand));
 }
@@ -960,14 +982,6 @@ void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>
     f.pos = pos;
     f.local_base = top;
     f.stack_top = top;
-}
-
-void push_value(ScriptThread& thread, const Value& v) {
-    Frame& f = thread.frames.back();
-    while (f.stack_top + 9 >= thread.stack.size()) {
-        thread.stack.resize(thread.stack.size() + 256);
-    }
-    thread.stack[f.stack_top++] = v;
 }
 
 void pop_value(ScriptThread& thread) {

@@ -18,8 +18,7 @@ Yield run_thread(Vm& vm, ScriptThread& thread, uint64_t budget = 0);
 // (argument 1 first) and their count below the frame's locals.
 void start_thread_at(ScriptThread& thread, CodePos pos, const std::vector<Value>& args);
 
-// Stack primitives shared with the system calls. push takes over the value's reference.
-void push_value(ScriptThread& thread, const Value& v);
+// Stack primitives shared with the system calls (push_value is with the thread).
 void pop_value(ScriptThread& thread);
 Value& top_value(ScriptThread& thread);
 uint32_t stack_top(const ScriptThread& thread);

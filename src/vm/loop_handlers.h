@@ -45,7 +45,8 @@ namespace tovrel {
     X(JmpIn) X(JtIn) X(JfIn) X(CmpJump) X(SAddInPlace) X(ParamsIn)                                             \
     X(ConstArith) X(ConstKArith) X(ConstKCmpJump) X(ConstCmpJump) X(ConstSetLocal)                 \
     X(ConstSetGlobal)                                                                              \
-    TOVREL_FUSED_FROM(X, Local) TOVREL_FUSED_FROM(X, LocalStep) TOVREL_FUSED_FROM(X, Global)
+    TOVREL_FUSED_FROM(X, Local) TOVREL_FUSED_FROM(X, LocalStep) TOVREL_FUSED_FROM(X, Global)       \
+    X(LocalIncLtJt) X(LocalAddLocal)
 // clang-format on
 
 enum class Handler : uint8_t {

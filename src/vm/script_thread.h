@@ -90,4 +90,13 @@ struct ScriptThread {
     bool destroyed = false;
 };
 
+// Pushes onto the running frame's stack (growing it), taking over v's reference.
+inline void push_value(ScriptThread& thread, const Value& v) {
+    Frame& f = thread.frames.back();
+    while (f.stack_top + 9 >= thread.stack.size()) {
+        thread.stack.resize(thread.stack.size() + 256);
+    }
+    thread.stack[f.stack_top++] = v;
+}
+
 } // namespace tovrel

@@ -28,9 +28,9 @@ struct SyscallArgs {
     uint32_t base;   // stack index of the lowest argument
     Yield* yield;    // set to end the thread's turn with that code
 
-    Value& arg(int32_t k) const;
-    void push(const Value& v) const; // takes over v's reference
-    void push_int(int32_t i) const;
+    Value& arg(int32_t k) const { return thread.stack[base + static_cast<uint32_t>(count - k)]; }
+    void push(const Value& v) const { push_value(thread, v); } // takes over v's reference
+    void push_int(int32_t i) const { push_value(thread, int_value(i)); }
 };
 
 using SyscallHandler = SyscallResult (*)(const SyscallArgs& call);

@@ -120,6 +120,41 @@ TEST(EndToEnd, RunForEndsCleanlyAfterThatMuchClockTime) {
     EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
 }
 
+TEST(EndToEnd, WaitsEndWhenTheyWouldWithPassesEveryMillisecond) {
+    // Passes that block until the click, the deadline or the forced frame
+    // leave every time the script sees as 1 ms passes did.
+    GameRunner g;
+    make_product_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys time_get 0
+    spush "start"
+    sys.void debugout 2
+    sys.void input_wait 0
+    sys time_get 0
+    spush "clicked"
+    sys.void debugout 2
+    push 1000
+    sys.void time_wait 1
+    sys time_get 0
+    spush "waited"
+    sys.void debugout 2
+    sys.void frame_wait 0
+    sys time_get 0
+    spush "frame"
+    sys.void debugout 2
+    sys.void system_end 0
+    ret
+)");
+    write_file(g.log_path("input"), "2500 click 10 10\n");
+    RunResult r = g.run({"--headless", "--input", g.log_path("input").string(), "--log",
+                         g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()), "debug start 0 \ndebug clicked 2501 \n"
+                                       "debug waited 3501 \ndebug frame 3503 \n");
+}
+
 TEST(EndToEnd, ClosingTheWindowAsksAndYesEndsTheGame) {
     GameRunner g;
     make_product_game(g, kForever);

@@ -73,6 +73,44 @@ TEST_F(ResolveTest, OpenedArchiveStreamStartsAtTheEntry) {
     EXPECT_EQ(std::string(buf, sizeof buf), "archived se");
 }
 
+TEST_F(ResolveTest, AFolderIsListedAgainOnAMissOnlyWhenItChanged) {
+    // A folder last changed long ago: its listing is trusted.
+    shift_write_time(cache.path(), -100);
+    EXPECT_EQ(read("first.png"), "<missing>");
+    cache.write("first.png", "first");
+    EXPECT_EQ(read("first.png"), "first") << "the file changed the folder's time";
+    // A file slipped in with the folder's time put back is not seen: the
+    // lookup keeps to its listing instead of reading the folder again.
+    shift_write_time(cache.path(), -100);
+    EXPECT_EQ(read("none.png"), "<missing>") << "listed again: the time changed";
+    auto before = std::filesystem::last_write_time(cache.path());
+    cache.write("second.png", "second");
+    std::filesystem::last_write_time(cache.path(), before);
+    EXPECT_EQ(read("second.png"), "<missing>");
+}
+
+TEST_F(ResolveTest, StreamsOfOneArchiveKeepTheirOwnPlaceAndOutliveItsFile) {
+    FileHandle bg = open_resource(storage, "bg.png", "rb");
+    FileHandle se = open_resource(storage, "se.wav", "rb");
+    ASSERT_TRUE(bg && se);
+    char a[8] = {};
+    char b[8] = {};
+    ASSERT_EQ(std::fread(a, 1, 4, bg.get()), 4u);
+    ASSERT_EQ(std::fread(b, 1, 4, se.get()), 4u);
+    ASSERT_EQ(std::fread(a + 4, 1, 4, bg.get()), 4u);
+    EXPECT_EQ(std::string(a, 8), "archived");
+    EXPECT_EQ(std::string(b, 4), "arch");
+    EXPECT_EQ(std::fseek(se.get(), 5, SEEK_CUR), 0);
+    EXPECT_EQ(std::fgetc(se.get()), 's');
+    // Positions are the archive's, as when the stream was the archive itself.
+    long at = std::ftell(se.get());
+    EXPECT_EQ(std::fseek(se.get(), at - 3, SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(se.get()), 'd');
+    // The group reads the archive it opened at registration.
+    std::filesystem::remove(dir / "data.arc");
+    EXPECT_EQ(read("se.wav"), "archived se");
+}
+
 TEST_F(ResolveTest, FfopenRetriesUntilTheFileAppears) {
     int handoffs = 0;
     boxes.before_screen_handoff = [&] {

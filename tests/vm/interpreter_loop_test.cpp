@@ -67,6 +67,20 @@ recurse:
     add
     ret
 
+.function $counted@GLOBAL
+    locals i:int s:int
+    push -5
+    set.pop _i
+step:
+    load _i
+    addset.pop _s
+    load ++_i
+    push 100
+    lt
+    jt step
+    load _s
+    ret
+
 .function $fib12@GLOBAL
     push 12
     call $fib@GLOBAL 1
@@ -161,6 +175,7 @@ TEST_F(InterpreterLoopTest, EveryBudgetGivesTheUnboundedResult) {
     const Case cases[] = {
         {"$compares@GLOBAL", 45 + 100 * (10 + 9 + 8 + 7 + 6 + 5 + 4), ""},
         {"$fib12@GLOBAL", 144, ""},
+        {"$counted@GLOBAL", 4950 - 15, ""},
         {"$strings@GLOBAL", 0, "ababababab"},
         {"$reuse@GLOBAL", 0, "abcdefghghgh"},
         {"$overlap@GLOBAL", 3, ""},

@@ -78,6 +78,16 @@ TEST_F(MalformedTest, EndlessLoopStopsAtTheBudget) {
     EXPECT_FALSE(thread0().ended);
 }
 
+TEST_F(MalformedTest, RecursionWithoutLoopsStopsAtTheBudget) {
+    // 2^40 calls and never a backward jump: the calls themselves are counted.
+    load("tree", ".function $tree@GLOBAL\nparams n:int\nload _n\npush 0\nle\njf deeper\n"
+                 "push 0\nret\ndeeper:\nload _n\npush 1\nsub\ncall $tree@GLOBAL 1\npop\n"
+                 "load _n\npush 1\nsub\ncall $tree@GLOBAL 1\nret\n");
+    run("$tree@GLOBAL", {int_value(40)}, 1000);
+    EXPECT_EQ(last_yield, Yield::Budget);
+    EXPECT_FALSE(thread0().ended);
+}
+
 TEST_F(MalformedTest, RandomCodeNeverEscapes) {
     std::mt19937 rng(2024);
     // Opcodes are drawn mostly from the real set so that operands get exercised.

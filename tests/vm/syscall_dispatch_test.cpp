@@ -54,6 +54,27 @@ TEST_F(DispatchTest, UnknownHashIsReportedAndGivesZero) {
     EXPECT_EQ(reports, std::vector<std::string>{"組み込み関数[12345678]は定義されていません"});
 }
 
+TEST_F(DispatchTest, ACallSiteKeepsItsHandlerUntilTheCodeOrTheNameChanges) {
+    ScriptObject* site = load("site", ".function $f@GLOBAL\npush 2\npush 1\n"
+                                      "sys string_len 2\nret\n");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run("$f@GLOBAL").i, 21);
+    }
+    // A name registered again takes its old place: the site finds the new handler.
+    register_syscall(vm.syscalls, "string_len", [](const SyscallArgs& call) {
+        call.push_int(-5);
+        return SyscallResult::Done;
+    });
+    EXPECT_EQ(run("$f@GLOBAL").i, -5);
+    // New code with another call at the same offset: the site resolves its own name.
+    ScriptObject* other = load("other", ".function $g@GLOBAL\npush 2\npush 1\n"
+                                        "sys time_wait 2\nret\n");
+    site->set_code(other->code());
+    run("$f@GLOBAL");
+    EXPECT_EQ(last_yield, Yield::Waiting) << "time_wait's first turn waits";
+    EXPECT_EQ(reports.size(), 0u);
+}
+
 TEST_F(DispatchTest, RegisteredNamesAreCatalogued) {
     EXPECT_EQ(vm.syscalls.index.size(), vm.syscalls.entries.size());
     for (const auto& [hash, slot] : vm.syscalls.index) {
