@@ -19,6 +19,8 @@ const char* const kAppUsage =
     "  --shot-at MS[,MS...]  screenshots (PNG) of the window at these clock times\n"
     "                        into --shot-dir DIR as shot-MS.png\n"
     "  --shot-dir DIR\n"
+    "  --audio-out FILE.wav  everything mixed (44100 Hz, 16-bit, stereo), from clock\n"
+    "                        time 0 on (with --headless)\n"
     "  --allow-tools         let this game start its editor and compiler in debug\n"
     "                        mode (docs/debugger.md)\n"
     "  --help, --version\n"
@@ -91,6 +93,8 @@ AppOptions parse_app_options(int argc, char** argv) {
             ++i;
         } else if (arg == "--shot-dir") {
             take(o.shot_dir);
+        } else if (arg == "--audio-out") {
+            take(o.audio_out);
         } else if (arg.starts_with("/DEBUG:")) {
             continue;
         } else if (arg.starts_with("-") || !o.game_dir.empty()) {

@@ -18,6 +18,7 @@ struct AppOptions {
     std::string log_file;
     std::vector<uint64_t> shot_at;
     std::string shot_dir;
+    std::string audio_out;
     std::string game_dir; // empty: the current folder, then the executable's
     std::string error;    // the refused argument, when there is one
 };

@@ -112,10 +112,13 @@ int main(int argc, char** argv) {
             }
             load_answers(*headless, text);
         }
+        if (!o.audio_out.empty() && !headless->audio().capture_to(o.audio_out)) {
+            return fail("cannot write " + o.audio_out);
+        }
         platform = std::move(headless);
     } else {
-        if (!o.input_file.empty() || !o.answers_file.empty()) {
-            return fail("--input and --answers need --headless");
+        if (!o.input_file.empty() || !o.answers_file.empty() || !o.audio_out.empty()) {
+            return fail("--input, --answers and --audio-out need --headless");
         }
         std::string error;
         platform = SdlPlatform::create(error);

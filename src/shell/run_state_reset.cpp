@@ -2,6 +2,7 @@
 
 #include "graphics/front_page.h"
 #include "shell/graphics_wiring.h"
+#include "sound/sound_channels.h"
 #include "vm/thread_list.h"
 
 namespace tovrel {
@@ -11,7 +12,8 @@ void reset_run_state(Runtime& rt) {
     // Persistence: the system file and read marks on the first reset, then the
     // snapshot lists and the save flags.
     vm.globals.clear();
-    // Sound: the script channels stop unless thread_end_all kept them.
+    // The script channels stop unless thread_end_all kept them.
+    reset_sound_state(rt.sound);
     // Text: the message window, its log and the per-thread text state.
     reset_input(rt.shell.input);
     rt.shell.input.locked = false;

@@ -10,6 +10,7 @@
 #include "shell/message_pump.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
+#include "sound/sound.h"
 #include "storage/storage.h"
 #include "text/text.h"
 #include "vm/vm.h"
@@ -95,6 +96,7 @@ struct Runtime {
     Vm vm;
     Graphics graphics;
     Text text;
+    Sound sound;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;

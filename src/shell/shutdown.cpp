@@ -5,6 +5,7 @@
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
 #include "shell/runtime_settings.h"
+#include "sound/sound_channels.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
 
@@ -23,7 +24,7 @@ void exec_out(Runtime& rt) {
     Vm& vm = rt.vm;
     // The read marks and the system file come first once persistence exists.
     save_and_close_glyph_cache(rt.text);
-    // The sound state is reset here once sound exists.
+    reset_sound_state(rt.sound);
     step_title(rt, "thumbnail");
     step_title(rt, "eternal");
     vm.eternals.clear();

@@ -40,6 +40,8 @@ struct Graphics;
 // The shell's keyboard and mouse state, reached by the input calls.
 struct InputState;
 struct Text;
+// The music, voice and sound channels, reached by the sound calls.
+struct Sound;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -59,6 +61,7 @@ struct Vm {
     Graphics* graphics = nullptr;
     InputState* input = nullptr;
     Text* text = nullptr;
+    Sound* sound = nullptr;
     SystemRequests requests;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first

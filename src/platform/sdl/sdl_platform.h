@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ class SdlPlatform final : public Platform {
     void set_clipboard_text(std::string_view utf8) override;
     uint64_t now_ms() override;
     void sleep_ms(uint32_t ms) override;
+    bool open_audio(const AudioFormat& format, AudioPull pull) override {
+        return audio_.open(format, std::move(pull));
+    }
+    void close_audio() override { audio_.close(); }
 
   protected:
     void before_exit() override;
@@ -68,6 +73,7 @@ class SdlPlatform final : public Platform {
     // The window image again (after an expose), black before the first frame.
     void show_texture();
 
+    SdlAudio audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
