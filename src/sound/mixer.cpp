@@ -77,10 +77,6 @@ void Mixer::set_output(const AudioFormat& format) {
     output_ = format;
 }
 
-AudioFormat Mixer::output() const {
-    return output_;
-}
-
 bool Mixer::listed(MixBuffer* buffer) const {
     return buffer && std::any_of(buffers_.begin(), buffers_.end(),
                                  [buffer](const auto& b) { return b.get() == buffer; });

@@ -47,7 +47,6 @@ class Mixer {
 
     // The device's format; set before the device starts pulling.
     void set_output(const AudioFormat& format);
-    AudioFormat output() const;
 
     // A buffer holding a copy of the bytes (whole frames of the format), newest
     // first in the list; null when the format cannot be played.
