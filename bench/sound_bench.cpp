@@ -100,7 +100,8 @@ void ogg_vorbisfile(benchmark::State& state) {
 }
 
 // One second of output (44100 frames) from 8 looping rings, two of them
-// resampled, at different volumes and pans.
+// resampled, at different volumes and pans: the time is the share of a core
+// (1 ms is 0.1 %).
 void mixer_eight_streams(benchmark::State& state) {
     Mixer mixer;
     mixer.set_output({44100, 2, 16});

@@ -1,5 +1,6 @@
 #include "sound/ogg_source.h"
 
+#include "base/le.h"
 #include "base/sjis.h"
 #include "sound/ogg_decoder.h"
 
@@ -21,31 +22,36 @@ bool point_at(Storage& storage, OggDecoder& d, const std::string& name) {
     return true;
 }
 
+// x 32767 truncated, held to 16 bits; NaN (which fails every comparison) is -32768.
 int16_t to_sample(float s) {
     float x = s * 32767.0f;
-    if (x >= 32767.0f) {
-        return 32767;
-    }
-    if (x <= -32768.0f) {
+    if (!(x > -32768.0f)) {
         return -32768;
     }
-    return std::isnan(x) ? 0 : static_cast<int16_t>(x);
+    return x >= 32767.0f ? int16_t{32767} : static_cast<int16_t>(x);
 }
 
 void append_pcm(OggDecoder& d, std::vector<uint8_t>& out, float** pcm, int frames) {
-    size_t at = out.size();
-    size_t need = at + static_cast<size_t>(frames) * static_cast<size_t>(d.channels) * 2;
+    const int channels = d.channels;
+    const size_t at = out.size();
+    const size_t need = at + static_cast<size_t>(frames) * static_cast<size_t>(channels) * 2;
     if (need > out.capacity()) {
         out.reserve((need / kGrowth + 1) * kGrowth);
     }
     out.resize(need);
     uint8_t* p = out.data() + at;
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < d.channels; ++c) {
-            auto v = static_cast<uint16_t>(to_sample(pcm[c][i]));
-            *p++ = static_cast<uint8_t>(v);
-            *p++ = static_cast<uint8_t>(v >> 8);
+    if (channels == 2) {
+        const float* left = pcm[0];
+        const float* right = pcm[1];
+        for (int i = 0; i < frames; ++i, p += 4) {
+            store_u16le(p, static_cast<uint16_t>(to_sample(left[i])));
+            store_u16le(p + 2, static_cast<uint16_t>(to_sample(right[i])));
         }
+        return;
+    }
+    const float* mono = pcm[0];
+    for (int i = 0; i < frames; ++i, p += 2) {
+        store_u16le(p, static_cast<uint16_t>(to_sample(mono[i])));
     }
 }
 
