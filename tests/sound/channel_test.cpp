@@ -67,7 +67,7 @@ TEST_F(ChannelTest, TheSameMusicIsNotStartedAgain) {
     EXPECT_EQ(ch().music.id, first);
     call("music", {"bgm2"});
     EXPECT_NE(ch().music.id, first);
-    EXPECT_FALSE(stream(first).exists && stream(first).loop == -1 && ch().music.id == first);
+    EXPECT_EQ(stream_status(sound.engine, first), 0); // the old music was stopped
     call("music", {""});
     EXPECT_EQ(ch().music.id, 0);
     EXPECT_EQ(ch().music.file, "");
@@ -195,6 +195,22 @@ TEST_F(ChannelTest, ChoiceSkipRemembersWithoutPlaying) {
     apply_play_switches(sound);
     EXPECT_EQ(ch().music.id, 0);
     EXPECT_EQ(ch().music.file, "bgm.wav");
+}
+
+TEST_F(ChannelTest, SkippingStopsWaitsAndVoices) {
+    call("sound", {"se", "1"});
+    int32_t id = ch().sounds[0].id;
+    vm.sched.skip.forced = true;
+    EXPECT_EQ(call("sound_wait"), 0);
+    EXPECT_EQ(ch().sounds[0].id, 0);
+    EXPECT_EQ(stream_status(sound.engine, id), 0);
+    call("voice_ch", {"4", "v01"});
+    EXPECT_EQ(ch().voice_ch.ids[4], 0);
+    EXPECT_EQ(ch().voice_ch.names[4], "v01");
+    call("music", {"bgm"}); // only choice skip holds music back
+    EXPECT_NE(ch().music.id, 0);
+    call("music_fadeout", {"1000"}); // no time while skipping: gone at once
+    EXPECT_EQ(ch().music.id, 0);
 }
 
 TEST_F(ChannelTest, MusicSaveRestoreAndTheSavedState) {
