@@ -71,7 +71,9 @@ void SdlAudio::device_removed(uint32_t device) {
 }
 
 void SdlAudio::retry(uint64_t now_ms) {
-    if (!pull_ || device_ != 0 || now_ms - last_try_ms_ < kRetryMs) {
+    // Without any audio back end at start the game stays silent: trying again
+    // could hold the main thread up for as long as a back end takes to give up.
+    if (!pull_ || !subsystem_ || device_ != 0 || now_ms - last_try_ms_ < kRetryMs) {
         return;
     }
     last_try_ms_ = now_ms;

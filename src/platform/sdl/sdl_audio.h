@@ -1,6 +1,7 @@
 // The audio device through SDL (whichever back end SDL finds: PipeWire,
 // PulseAudio, ALSA). Without a device, or once it is lost, the silent stand-in
-// keeps the mixer moving in real time, and the device is tried again now and then.
+// keeps the mixer moving in real time; a lost device is tried again every few
+// seconds.
 #pragma once
 
 #include "platform/audio_device.h"
