@@ -239,10 +239,12 @@ void reset_sound_state(Sound& sound) {
         }
         ch = SoundChannels{};
         ch.music = music;
+        ch.voice.skip_next = sound.voice_skip_default;
         return;
     }
     stop_all_streams(sound.engine);
     ch = SoundChannels{};
+    ch.voice.skip_next = sound.voice_skip_default;
 }
 
 void apply_user_volume(Sound& sound) {

@@ -149,6 +149,14 @@ TEST_F(ChannelTest, VoiceSwitchesAndTheSkipFlag) {
     settings[SoundSetting::VoiceVolume] = 0; // counts as off
     call("voice", {"v01"});
     EXPECT_EQ(ch().voice.id, 0);
+
+    // VOICESKIPDEF 1: skip-next returns after every record, also after a reset.
+    settings[SoundSetting::VoiceVolume] = 1000;
+    sound.voice_skip_default = true;
+    reset_sound_state(sound);
+    call("voice", {"v01"});
+    EXPECT_EQ(ch().voice.id, 0);
+    EXPECT_TRUE(ch().voice.skip_next);
 }
 
 TEST_F(ChannelTest, TheMessageWindowTakesTheVoiceRecord) {
