@@ -124,8 +124,6 @@ void mixer_eight_streams(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core_%"] =
-        benchmark::Counter(100.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 double thread_cpu_seconds(std::thread& t) {

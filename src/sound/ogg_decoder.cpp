@@ -1,11 +1,13 @@
 #include "sound/ogg_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tovrel {
 namespace {
 
 constexpr long kReadPiece = 4096;
+constexpr size_t kReadAhead = 64 * 1024;
 
 } // namespace
 
@@ -14,8 +16,14 @@ size_t feed_ogg_decoder(OggDecoder& d) {
     if (!buffer) {
         return 0;
     }
-    size_t got = read_sound_resource(d.resource, d.bytes_read, reinterpret_cast<uint8_t*>(buffer),
-                                     kReadPiece);
+    if (d.bytes_read < d.ahead_at || d.bytes_read >= d.ahead_at + d.ahead.size()) {
+        d.ahead.resize(kReadAhead);
+        d.ahead_at = d.bytes_read;
+        d.ahead.resize(read_sound_resource(d.resource, d.bytes_read, d.ahead.data(), kReadAhead));
+    }
+    size_t offset = static_cast<size_t>(d.bytes_read - d.ahead_at);
+    size_t got = std::min<size_t>(kReadPiece, d.ahead.size() - offset);
+    std::memcpy(buffer, d.ahead.data() + offset, got);
     ogg_sync_wrote(&d.sync, static_cast<long>(got));
     d.bytes_read += got;
     return got;
@@ -50,6 +58,8 @@ void clear_ogg_decoder(OggDecoder& d) {
 bool init_ogg_decoder(OggDecoder& d) {
     clear_ogg_decoder(d);
     d.bytes_read = 0;
+    d.ahead.clear();
+    d.ahead_at = 0;
     d.last_page = false;
     d.samples_this_pass = 0;
     ogg_sync_init(&d.sync);

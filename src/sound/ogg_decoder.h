@@ -33,6 +33,10 @@ struct OggDecoder {
     std::string queued_name, queued_loop;
     SoundResource resource;
     uint64_t bytes_read = 0;
+    // The resource's bytes from ahead_at on, read in one go and handed to the
+    // sync layer 4096 at a time, so the file is opened once per 64 KiB.
+    std::vector<uint8_t> ahead;
+    uint64_t ahead_at = 0;
     std::vector<uint8_t> leftover;
     bool initialised = false;
     bool ended = false;    // the end was reached since the last switch

@@ -22,13 +22,13 @@ bool point_at(Storage& storage, OggDecoder& d, const std::string& name) {
     return true;
 }
 
-// x 32767 truncated, held to 16 bits; NaN (which fails every comparison) is -32768.
+// x 32767 truncated, held to 16 bits; NaN (which fails every comparison) is
+// -32768. Written as selects so that the loops below become vector code.
 int16_t to_sample(float s) {
     float x = s * 32767.0f;
-    if (!(x > -32768.0f)) {
-        return -32768;
-    }
-    return x >= 32767.0f ? int16_t{32767} : static_cast<int16_t>(x);
+    x = x > -32768.0f ? x : -32768.0f;
+    x = x < 32767.0f ? x : 32767.0f;
+    return static_cast<int16_t>(static_cast<int32_t>(x));
 }
 
 void append_pcm(OggDecoder& d, std::vector<uint8_t>& out, float** pcm, int frames) {
