@@ -102,5 +102,60 @@ TEST(SoundGame, TheIntroAndItsLoopPartAreHeardSampleForSample) {
     EXPECT_EQ(differences, 0u);
 }
 
+// music "first", then music_replace "second" while the first pass is still being
+// read (the reader keeps up to 1.2 s ahead of what is heard): the second follows it.
+constexpr const char* kReplaceScript = R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    spush "first"
+    sys.void music 1
+    push 300
+    sys.void time_wait 1
+    spush "second"
+    sys.void music_replace 1
+    push 3500
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)";
+
+TEST(SoundGame, MusicReplaceTakesOverAtTheEndOfThePassWithoutAGap) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    const std::vector<int16_t> first = tone(2000, 262), second = tone(600, 392);
+    g.write("data/first.wav", text_of(pcm_wav_file(first, 2, 44100)));
+    g.write("data/second.wav", text_of(pcm_wav_file(second, 2, 44100)));
+    g.pack("data");
+    g.script("start", kReplaceScript);
+    g.pack("scenario");
+    std::filesystem::path audio = g.log_path("out.wav");
+    RunResult r = g.run({"--headless", "--audio-out", audio.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string wav = read_file(audio);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(wav.data()) + 44;
+    size_t data = (wav.size() - 44) / 2;
+    auto sample = [&](size_t i) {
+        return static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    };
+    size_t at = 0;
+    while (at < data && sample(at) == 0) {
+        ++at;
+    }
+    ASSERT_GE(at, 2u);
+    at -= 2;
+    std::vector<int16_t> expected = first;
+    for (int i = 0; i < 2; ++i) {
+        expected.insert(expected.end(), second.begin(), second.end());
+    }
+    ASSERT_LE(at + expected.size(), data);
+    size_t differences = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        differences += sample(at + i) != expected[i];
+    }
+    EXPECT_EQ(differences, 0u);
+}
+
 } // namespace
 } // namespace tovrel::test
