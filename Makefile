@@ -67,14 +67,17 @@ test-asan: deps
 		SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
-# The threaded parts (the scaler's workers and their row sharing) under ThreadSanitizer;
-# only their test program is built.
+# The threaded parts (the scaler's workers and their row sharing, the audio streaming
+# thread with the script calls and the mixer) under ThreadSanitizer; only their test
+# programs are built.
 test-tsan: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTOVREL_WERROR=ON -DTOVREL_SANITIZE_THREAD=ON -DTOVREL_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target graphics_tests
+	@cmake --build $(BUILD_TSAN) -j $(JOBS) --target graphics_tests sound_tests
 	TSAN_OPTIONS=halt_on_error=1 $(BUILD_TSAN)/tests/graphics/graphics_tests \
 		--gtest_filter='Scaler*:ScalerSplit*:RowSplit*:WorkerPool*'
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD_TSAN)/tests/sound/sound_tests \
+		--gtest_filter='EngineTest*:ChannelTest*:ThreadedMixing*'
 
 bench:
 	@scripts/ensure-deps.sh bench

@@ -20,6 +20,8 @@ run_packages=(
     zlib1g-dev
     libpng-dev
     libsdl2-dev
+    libogg-dev
+    libvorbis-dev
     libimgui-dev
     libfreetype-dev
     libfontconfig-dev
@@ -41,6 +43,7 @@ test_packages=(
     libgmock-dev
     xvfb
     xauth
+    sox
 )
 bench_packages=(
     libbenchmark-dev

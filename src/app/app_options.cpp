@@ -19,6 +19,9 @@ constexpr OptionSpec kOptions[] = {
      "screenshots (PNG) of the window at these clock times,\n"
      "                          as shot-MS.png in the --shot-dir"},
     {"shot-dir", 0, "DIR", "the folder of the screenshots (made when missing)"},
+    {"audio-out", 0, "FILE.wav",
+     "everything mixed (44100 Hz, 16-bit, stereo), from clock\n"
+     "                          time 0 on (with --headless)"},
     {"allow-tools", 0, nullptr,
      "let this game start its editor and compiler in debug\n"
      "                          mode (docs/debugger.md)"},
@@ -70,6 +73,7 @@ std::string app_options_of(const CommandLine& line, AppOptions& o) {
     o.dialogs_file = line.value("dialogs");
     o.log_file = line.value("log");
     o.shot_dir = line.value("shot-dir");
+    o.audio_out = line.value("audio-out");
     if (line.has("run-for") && (!parse_ms(line.value("run-for"), o.run_for_ms) || !o.run_for_ms)) {
         return "--run-for needs a positive number of milliseconds";
     }

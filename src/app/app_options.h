@@ -19,6 +19,7 @@ struct AppOptions {
     std::string log_file; // "-": standard output
     std::vector<uint64_t> shot_at;
     std::string shot_dir;
+    std::string audio_out;
     std::string game_dir; // empty: the current folder, then the executable's
 };
 

@@ -115,10 +115,14 @@ int main(int argc, char** argv) {
                 return fail(o.dialogs_file + ": " + e);
             }
         }
+        if (!o.audio_out.empty() && !headless->audio().capture_to(o.audio_out)) {
+            return fail("cannot write " + o.audio_out);
+        }
         platform = std::move(headless);
     } else {
-        if (!o.input_file.empty() || !o.answers_file.empty() || !o.dialogs_file.empty()) {
-            return fail("--input, --answers and --dialogs need --headless");
+        if (!o.input_file.empty() || !o.answers_file.empty() || !o.dialogs_file.empty() ||
+            !o.audio_out.empty()) {
+            return fail("--input, --answers, --dialogs and --audio-out need --headless");
         }
         std::string error;
         platform = SdlPlatform::create(error);

@@ -2,6 +2,7 @@
 // desktop) and one headless backend implement it; core code sees only this.
 #pragma once
 
+#include "platform/audio_device.h"
 #include "platform/display_mode.h"
 #include "platform/frame_view.h"
 #include "platform/instance_lock.h"
@@ -207,6 +208,24 @@ class Platform {
     virtual void set_menu_revealed(bool) {}
     virtual void set_topmost(bool) {}
     // ---- end of display modes and full screen ----
+
+    // ---- Audio ----
+    // Opens the output at the format; the device calls pull on its own thread
+    // until close_audio. False when the format or the device is refused.
+    virtual bool open_audio(const AudioFormat& format, AudioPull pull) {
+        (void)format;
+        (void)pull;
+        return false;
+    }
+    virtual void close_audio() {}
+    // The audio streaming thread's clock and sleep. A backend whose clock only
+    // moves when slept on steps that thread along with its own sleeps; it is
+    // told when the thread starts and when the thread must no longer wait.
+    virtual uint64_t audio_thread_now_ms() { return now_ms(); }
+    virtual void audio_thread_sleep_ms(uint32_t ms) { sleep_ms(ms); }
+    virtual void audio_thread_begin() {}
+    virtual void audio_thread_release() {}
+    // ---- end of audio ----
 
     // ---- Debug aids of the window ----
     // A strip under the picture that shows one line of text (UTF-8); the

@@ -20,6 +20,7 @@
 #include "shell/runtime_settings.h"
 #include "shell/settings_calls.h"
 #include "shell/shutdown.h"
+#include "shell/sound_wiring.h"
 #include "shell/startup_steps.h"
 #include "shell/text_wiring.h"
 #include "storage/name_hash.h"
@@ -78,6 +79,7 @@ void detach_debugger(Runtime& rt) {
 void pump(Runtime& rt) {
     // Also while no frame is drawn (the redraw lock): the window as it stands.
     take_due_screenshots(rt);
+    show_sound_boxes(rt);
     if (rt.shell.debugger_attached) {
         debugger_poll(rt.vm);
     }
@@ -214,6 +216,7 @@ void wire_runtime(Runtime& rt) {
     wire_message_window(rt);
     wire_persist(rt);
     wire_buttons(rt);
+    wire_sound(rt);
     wire_general_hooks(rt);
 
     Scheduler& s = vm.sched;
@@ -339,6 +342,7 @@ void start_game(Runtime& rt) {
     start_text(rt);
     start_message_window(rt);
     start_persist(rt);
+    start_sound(rt);
     // The rest of the player's settings join this with the configuration dialogs.
     vm.sched.skip.fast_mode_ar =
         read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);

@@ -4,6 +4,7 @@
 #include "persist/run_state.h"
 #include "shell/graphics_wiring.h"
 #include "shell/movie_wiring.h"
+#include "sound/sound_channels.h"
 #include "text/message_state.h"
 #include "vm/thread_list.h"
 
@@ -12,7 +13,8 @@ namespace tovrel {
 void reset_run_state(Runtime& rt) {
     Vm& vm = rt.vm;
     reset_persist_run_state(vm, rt.persist);
-    // Sound: the script channels stop unless thread_end_all kept them.
+    // The script channels stop unless thread_end_all kept them.
+    reset_sound_state(rt.sound);
     reset_message_state(rt.text);
     reset_input(rt.shell.input);
     rt.shell.input.locked = false;

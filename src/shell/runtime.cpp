@@ -4,7 +4,7 @@ namespace tovrel {
 
 Runtime::Runtime(Platform& p)
     : platform(p), boxes(p), storage(boxes, {}), vm(storage, boxes), graphics(boxes),
-      text(graphics), pump(p) {}
+      text(graphics), sound(p, storage, vm), pump(p) {}
 
 Runtime::~Runtime() {
     platform.at_exit = nullptr;

@@ -16,6 +16,7 @@
 #include "shell/mouse_events.h"
 #include "shell/settings_store.h"
 #include "shell/window_placement.h"
+#include "sound/sound.h"
 #include "storage/storage.h"
 #include "text/text.h"
 #include "vm/vm.h"
@@ -112,6 +113,7 @@ struct Runtime {
     Text text;
     mahjong::Mahjong mahjong;
     Persist persist;
+    Sound sound;
     size_t next_shot = 0; // the first of options.shot_at not yet written
     MessagePump pump;
     ShellState shell;

@@ -8,6 +8,7 @@
 #include "shell/display_wiring.h"
 #include "shell/input_handler.h"
 #include "shell/runtime_settings.h"
+#include "sound/sound_channels.h"
 #include "vm/debugger_link.h"
 #include "vm/thread_list.h"
 
@@ -26,7 +27,7 @@ void exec_out(Runtime& rt) {
     Vm& vm = rt.vm;
     write_exit_files(vm, rt.persist);
     save_and_close_glyph_cache(rt.text);
-    // The sound state is reset here once sound exists.
+    reset_sound_state(rt.sound);
     step_title(rt, "thumbnail");
     free_thumbnail(rt.persist);
     step_title(rt, "eternal");

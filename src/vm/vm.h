@@ -45,6 +45,8 @@ struct Mahjong;
 }
 // Saving and loading, reached by the save and load calls.
 struct Persist;
+// The music, voice and sound channels, reached by the sound calls.
+struct Sound;
 
 struct ResolvedCall {
     uint32_t hash;
@@ -66,6 +68,7 @@ struct Vm {
     Text* text = nullptr;
     mahjong::Mahjong* mahjong = nullptr;
     Persist* persist = nullptr;
+    Sound* sound = nullptr;
     SystemRequests requests;
 
     std::vector<std::unique_ptr<ScriptObject>> objects;      // oldest first

@@ -1,5 +1,5 @@
 // The sample game as the build makes it (demo/), run headless: it must find and
-// show its pictures and end by itself.
+// show its pictures, play its sounds and end by itself.
 #include "game_runner.h"
 #include "rgb_png.h"
 
@@ -175,6 +175,40 @@ TEST(SampleGame, TheTitleMenuQuitsByKeyboardOrController) {
         EXPECT_NE(log.find("debug sample game: title menu 3 \n"), std::string::npos) << log;
         EXPECT_EQ(log.find("walk done"), std::string::npos) << log;
     }
+}
+
+// The loudest sample of the captured stereo WAV between two clock times (ms).
+double peak(const std::string& wav, int32_t from_ms, int32_t to_ms) {
+    const auto* data = reinterpret_cast<const uint8_t*>(wav.data()) + 44;
+    size_t samples = (wav.size() - 44) / 2;
+    size_t begin = std::min(samples, size_t(from_ms) * 441 / 10 * 2);
+    size_t end = std::min(samples, size_t(to_ms) * 441 / 10 * 2);
+    int32_t m = 0;
+    for (size_t i = begin; i < end; ++i) {
+        m = std::max(m, std::abs(int32_t(int16_t(data[2 * i] | (data[2 * i + 1] << 8)))));
+    }
+    return m / 32768.0;
+}
+
+TEST(SampleGame, PlaysItsThemeVoiceAndEffects) {
+    GameRunner g;
+    for (const char* arc : {"fastdata.arc", "data.arc", "scenario.arc"}) {
+        fs::copy_file(fs::path(TOVREL_DEMO_DIR) / arc, g.game() / arc);
+    }
+    fs::path audio = g.log_path("demo.wav");
+    RunResult r = g.run({"--headless", "--audio-out", audio.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string wav = read_file(audio);
+    ASSERT_GT(wav.size(), 44u + 5 * 176400);
+    // Silence until the streaming thread's first service, then the intro at
+    // its amplitude (0.3) times the default music volume (650).
+    EXPECT_EQ(peak(wav, 0, 70), 0.0);
+    EXPECT_NEAR(peak(wav, 300, 900), 0.3 * 0.65, 0.01);
+    // The voice and the chime join it once the title is shown.
+    EXPECT_GT(peak(wav, 1200, 1500), 0.8);
+    // The music has faded out and the sweep has ended when the game does.
+    size_t end_ms = (wav.size() - 44) / 4 * 10 / 441;
+    EXPECT_EQ(peak(wav, int32_t(end_ms) - 20, int32_t(end_ms)), 0.0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/headless/input_script.h"
+#include "platform/headless/virtual_audio.h"
 #include "platform/platform.h"
 
 #include <array>
@@ -167,7 +168,26 @@ class HeadlessPlatform final : public Platform {
     void set_drop_accept(bool accept) override { drop_accept_ = accept; }
     std::optional<std::string> desktop_folder() override { return desktop_; }
     uint64_t now_ms() override { return clock_ms_; }
-    void sleep_ms(uint32_t ms) override { clock_ms_ += ms; }
+    void sleep_ms(uint32_t ms) override {
+        audio_.advance_to(clock_ms_ + ms);
+        clock_ms_ += ms;
+    }
+
+    // ---- Audio on the virtual clock ----
+    bool open_audio(const AudioFormat& format, AudioPull pull) override {
+        return audio_.open(format, std::move(pull));
+    }
+    void close_audio() override { audio_.close(); }
+    uint64_t audio_thread_now_ms() override { return audio_.thread_now(); }
+    void audio_thread_sleep_ms(uint32_t ms) override { audio_.thread_sleep(ms); }
+    void audio_thread_begin() override { audio_.thread_begin(); }
+    void audio_thread_release() override { audio_.thread_release(); }
+    VirtualAudio& audio() { return audio_; }
+    const VirtualAudio& audio() const { return audio_; }
+    // ---- end of audio on the virtual clock ----
+
+  protected:
+    void before_exit() override { audio_.finish_capture(); }
 
   private:
     static constexpr int32_t kVkAlt = 18;
@@ -175,6 +195,7 @@ class HeadlessPlatform final : public Platform {
     void queue_timed(TimedEvent timed);
     void note_delivered(PlatformEvent& event, const PadControl& pad);
 
+    VirtualAudio audio_;
     std::FILE* log_;
     MenuBarView menu_bar_;
     std::array<bool, 256> keys_down_{};

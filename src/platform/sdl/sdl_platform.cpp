@@ -110,6 +110,7 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::before_exit() {
+    audio_.close();
     destroy_window();
     if (gamepads_) {
         gamepads_.reset();
@@ -380,6 +381,7 @@ void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
 
 bool SdlPlatform::poll_event(PlatformEvent& event) {
     SDL_Event sdl;
+    audio_.retry(SDL_GetTicks64());
     while (next_pending_ == pending_.size()) {
         pending_.clear();
         next_pending_ = 0;
@@ -421,6 +423,11 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         return;
     }
     switch (sdl.type) {
+    case SDL_AUDIODEVICEREMOVED:
+        if (sdl.adevice.iscapture == 0) {
+            audio_.device_removed(sdl.adevice.which);
+        }
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (int32_t vk = virtual_key_of(sdl.key.keysym.scancode, sdl.key.keysym.sym)) {

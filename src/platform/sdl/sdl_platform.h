@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 
 #include <memory>
 #include <string>
@@ -95,6 +96,10 @@ class SdlPlatform final : public Platform {
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
     // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
     SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
+    bool open_audio(const AudioFormat& format, AudioPull pull) override {
+        return audio_.open(format, std::move(pull));
+    }
+    void close_audio() override { audio_.close(); }
 
   protected:
     void before_exit() override;
@@ -119,6 +124,7 @@ class SdlPlatform final : public Platform {
     // The picture and what lies over it into the renderer, not yet presented.
     void draw_window();
 
+    SdlAudio audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPresenter> presenter_;
