@@ -49,7 +49,7 @@ void put_i32(uint8_t* at, int32_t v) {
 void encode_sound(uint8_t* head, const SavedSoundState& s) {
     put_text(head + kMusicAt, kMusicNameBytes, s.music);
     put_text(head + kMusicLoopAt, kMusicNameBytes, s.music_loop);
-    for (size_t i = 0; i < kSoundChannels; ++i) {
+    for (size_t i = 0; i < kSavedSoundChannels; ++i) {
         uint8_t* ch = head + kChannelsAt + i * 2 * kChannelNameBytes;
         put_text(ch, kChannelNameBytes, s.sound[i]);
         put_text(ch + kChannelNameBytes, kChannelNameBytes, s.sound_loop[i]);
@@ -64,7 +64,7 @@ SavedSoundState decode_sound(const uint8_t* head) {
     SavedSoundState s;
     s.music = get_text(head + kMusicAt, kMusicNameBytes);
     s.music_loop = get_text(head + kMusicLoopAt, kMusicNameBytes);
-    for (size_t i = 0; i < kSoundChannels; ++i) {
+    for (size_t i = 0; i < kSavedSoundChannels; ++i) {
         const uint8_t* ch = head + kChannelsAt + i * 2 * kChannelNameBytes;
         s.sound[i] = get_text(ch, kChannelNameBytes);
         s.sound_loop[i] = get_text(ch + kChannelNameBytes, kChannelNameBytes);

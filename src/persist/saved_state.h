@@ -14,19 +14,19 @@
 namespace tovrel {
 
 inline constexpr size_t kSavedLogBytes = 40000;
-inline constexpr size_t kSoundChannels = 4;
+inline constexpr size_t kSavedSoundChannels = 4;
 inline constexpr int32_t kFullVolumeFactor = 1000;
 
 // The channels a save records: names as resolved, factors 0..1000.
 struct SavedSoundState {
     std::string music;                                    // at most 255 bytes
     std::string music_loop;                               // the loop part's name
-    std::array<std::string, kSoundChannels> sound{};      // at most 127 bytes each
-    std::array<std::string, kSoundChannels> sound_loop{}; // the same
+    std::array<std::string, kSavedSoundChannels> sound{};      // at most 127 bytes each
+    std::array<std::string, kSavedSoundChannels> sound_loop{}; // the same
     int32_t music_volume = kFullVolumeFactor;
     int32_t music_loop_flag = 0;
     int32_t voice_volume = kFullVolumeFactor;
-    std::array<int32_t, kSoundChannels> sound_volume{kFullVolumeFactor, kFullVolumeFactor,
+    std::array<int32_t, kSavedSoundChannels> sound_volume{kFullVolumeFactor, kFullVolumeFactor,
                                                      kFullVolumeFactor, kFullVolumeFactor};
     bool operator==(const SavedSoundState&) const = default;
 };
