@@ -1,15 +1,24 @@
 #include "shell/idle_wait.h"
 
+#include "sound/audio_engine.h"
+
 #include <algorithm>
 
 namespace tovrel {
 namespace {
+
+constexpr uint32_t kStreamServiceMs = 100;
 
 void wait_idle(Runtime& rt, uint32_t ms) {
     // Messages of this pass reach the threads in the next one; the debugger
     // link is polled by the pump.
     if (rt.pump.last_dispatched > 0 || !rt.pump.posted.empty() || rt.shell.debugger_attached) {
         ms = 1;
+    }
+    // While sound plays, the box of a file the streaming thread could not open
+    // is shown within one of its services.
+    if (has_streams(rt.sound.engine)) {
+        ms = std::min(ms, kStreamServiceMs);
     }
     uint64_t since = rt.platform.now_ms() - rt.shell.started_ms;
     auto until = [&](uint64_t at) {

@@ -249,4 +249,9 @@ std::vector<std::string> take_missing_files(AudioEngine& e) {
     return std::exchange(e.missing_files, {});
 }
 
+bool has_streams(AudioEngine& e) {
+    std::lock_guard lock(e.stream_lock);
+    return !e.streams.empty();
+}
+
 } // namespace tovrel

@@ -89,6 +89,8 @@ void stop_all_streams(AudioEngine& e);
 
 // The names of files that could not be opened since the last call.
 std::vector<std::string> take_missing_files(AudioEngine& e);
+// Whether any Stream exists (the streaming thread then services it).
+bool has_streams(AudioEngine& e);
 
 // The script clock's idea of time on the main thread, as 32-bit milliseconds.
 int32_t engine_now(AudioEngine& e);

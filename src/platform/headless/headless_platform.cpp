@@ -266,6 +266,8 @@ bool HeadlessPlatform::wait_for_event(uint32_t ms) {
     if (next_event_ < events_.size()) {
         until = std::min(until, std::max(events_[next_event_].at_ms, clock_ms_));
     }
+    // The audio device and its streaming thread keep time with the clock.
+    audio_.advance_to(until);
     clock_ms_ = until;
     return next_event_ < events_.size() && events_[next_event_].at_ms <= clock_ms_;
 }
