@@ -157,5 +157,42 @@ TEST(SoundGame, MusicReplaceTakesOverAtTheEndOfThePassWithoutAGap) {
     EXPECT_EQ(differences, 0u);
 }
 
+// A voice goes through the message window: the line it opens gets an entry in
+// the line-voice table, and the voice is heard.
+TEST(SoundGame, AVoiceIsLoggedWithItsLineAndHeard) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", std::string(kEnv) + "VOICEVOL 1000\n");
+    g.pack("fastdata");
+    g.write("data/hello.wav", text_of(pcm_wav_file(tone(400, 440), 2, 44100)));
+    g.pack("data");
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void console_show 0
+    spush "hello"
+    sys.void voice 1
+    text "花子「こんにちは。」"
+    text.end
+    sys log_voice_count 0
+    spush "voices"
+    sys.void debugout 2
+    push 600
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)");
+    g.pack("scenario");
+    std::filesystem::path audio = g.log_path("out.wav");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--audio-out",
+                         audio.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(g.log_path()).find("debug voices 1 \n"), std::string::npos)
+        << read_file(g.log_path());
+    std::string wav = read_file(audio);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "the voice was not heard";
+}
+
 } // namespace
 } // namespace tovrel::test
