@@ -3,6 +3,7 @@
 // files on disk, the quick slots through the function keys' requests, and a
 // game folder that cannot be written.
 #include "game_runner.h"
+#include "tone/tone.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -158,6 +159,70 @@ after_load:
     EXPECT_EQ(read_file(g.log_path()), "debug pages at the save point 2 \n"
                                        "debug pages before the load 3 \n"
                                        "debug pages after the load 2 \n");
+}
+
+// Music playing at the save point plays again after the load, though it was
+// stopped in between.
+TEST(SaveLoad, ALoadRestartsTheMusicOfTheSavePoint) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", std::string(kEnv) + "MUSICVOL 1000\n");
+    g.pack("fastdata");
+    ToneSpec spec;
+    spec.ms = 3000;
+    std::vector<int16_t> samples = tone_samples(spec);
+    std::vector<uint8_t> wav = pcm_wav_file(samples, 2, 44100);
+    g.write("data/theme.wav", std::string(wav.begin(), wav.end()));
+    g.pack("data");
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    sys.void save_point_unlock 0
+    spush "theme"
+    sys.void music 1
+    push 300
+    sys.void time_wait 1
+    sys.void save_point 0
+    load #phase
+    jt after_load
+    push 1
+    set.pop #phase
+    sys music_stat 0
+    spush "saved with music"
+    sys.void debugout 2
+    push 1
+    sys.void save_to_slot 1
+    sys.void music_stop 0
+    push 300
+    sys.void time_wait 1
+    sys music_stat 0
+    spush "stopped"
+    sys.void debugout 2
+    push 1
+    sys.void load_from_slot 1
+    ret
+after_load:
+    push 300
+    sys.void time_wait 1
+    sys music_stat 0
+    spush "loaded with music"
+    sys.void debugout 2
+    sys.void system_end 0
+    ret
+)");
+    g.pack("scenario");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    auto stat_after = [&](const std::string& label) {
+        size_t at = log.find("debug " + label + " ");
+        return at == std::string::npos
+                   ? std::string("<none>")
+                   : log.substr(at + label.size() + 7, log.find('\n', at) - at - label.size() - 7);
+    };
+    EXPECT_NE(stat_after("saved with music"), stat_after("stopped")) << log;
+    EXPECT_EQ(stat_after("loaded with music"), stat_after("saved with music")) << log;
 }
 
 // What one run leaves for the next: the eternal variable and the seen names in
