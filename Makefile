@@ -8,7 +8,7 @@ BUILD_FUZZ   ?= build-fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 GAME         ?= $(BUILD_RUN)/demo-game
-SHOTS        ?= --shot-at 500,1500,2500,3500,5200,6000,9000,10000,10800 --shot-dir $(BUILD_RUN)/shots
+SHOTS        ?= --shot-at 500,1500,2500,3500,5200,6000,9000,10000,10800,13500,17000 --shot-dir $(BUILD_RUN)/shots
 # The player's clicks and wheel turns of a headless `make run`.
 RUN_INPUT    ?= --input demo/run-input.txt
 

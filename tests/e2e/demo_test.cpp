@@ -24,13 +24,12 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
                   g.game() / "movie" / "opening.avi");
     fs::path shots = g.log_path("shots");
     fs::create_directories(shots);
-    // A click skips the opening movie at once; then the title menu's start
-    // button, by the mouse.
-    fs::path input = g.log_path("input.txt");
-    write_file(input, "5 click 400 300\n1550 move 700 498\n1600 click 700 498\n");
+    // The clicks of `make run`: the movie skipped, the title menu's start
+    // button, the story clicked through.
+    fs::path input = fs::path(TOVREL_DEMO_SOURCE) / "run-input.txt";
     RunResult r =
         g.run({"--headless", "--log", g.log_path().string(), "--input", input.string(), "--shot-at",
-               "1500,2500,6400", "--shot-dir", shots.string(), g.game().string()});
+               "1500,2500,13500", "--shot-dir", shots.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
     EXPECT_NE(log.find("debug sample game: opening done \n"), std::string::npos) << log;
@@ -93,7 +92,7 @@ TEST(SampleGame, ShowsItsPicturesAndEndsByItself) {
     // The save screen: slot 1's thumbnail of the field (160 x 120 at 320, 210),
     // mostly sky blue at its top, on black.
     Rgb saved;
-    ASSERT_TRUE(read_rgb_png(shots / "shot-6400.png", saved));
+    ASSERT_TRUE(read_rgb_png(shots / "shot-13500.png", saved));
     auto pixel = [&](int32_t x, int32_t y) {
         const uint8_t* p = &saved.pixels[(size_t(y) * size_t(saved.width) + size_t(x)) * 3];
         return std::array<int, 3>{p[0], p[1], p[2]};
