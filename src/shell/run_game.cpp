@@ -22,6 +22,7 @@
 #include "shell/shutdown.h"
 #include "shell/sound_wiring.h"
 #include "shell/startup_steps.h"
+#include "shell/subsystem_joins.h"
 #include "shell/text_wiring.h"
 #include "storage/name_hash.h"
 #include "vm/debug_log.h"
@@ -267,6 +268,7 @@ void wire_runtime(Runtime& rt) {
             std::fprintf(stderr, "tovrel: %s\n", to_utf8_or_raw(text).c_str());
         }
     };
+    join_subsystems(rt);
 }
 
 void start_game(Runtime& rt) {

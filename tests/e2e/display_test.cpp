@@ -156,5 +156,30 @@ TEST(Display, LosingTheFocusLeavesFullScreenOnceTwoSecondsPassed) {
     EXPECT_EQ(read_text(g.settings_file("E2E", "DISPLAY")).find("WinStat=1"), std::string::npos);
 }
 
+// The menu's full-screen and window items switch the screen mode.
+TEST(Display, TheMenuItemsSwitchTheScreenMode) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push -1
+    sys.void time_wait 1
+    ret
+)");
+    g.pack("scenario");
+    std::filesystem::path input = g.log_path("input.txt");
+    std::ofstream(input) << "300 menu 40002\n1600 menu 40003\n2900 menu 40002\n";
+    RunResult r =
+        g.run({"--headless", "--run-for", "3500", "--input", input.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("display full screen 800 x 600\ndisplay window 800 x 600\n"
+                         "display full screen 800 x 600\n"),
+              std::string::npos)
+        << r.err;
+}
+
 } // namespace
 } // namespace tovrel::test

@@ -1,0 +1,21 @@
+#include "shell/subsystem_joins.h"
+
+#include "shell/display_wiring.h"
+#include "shell/menu_state.h"
+#include "shell/movie_wiring.h"
+
+namespace tovrel {
+
+void join_subsystems(Runtime& rt) {
+    MenuHooks& menu = rt.shell.menu.hooks;
+    menu.enter_full_screen = [&rt] { switch_screen_mode(rt, true); };
+    menu.enter_window_mode = [&rt] { switch_screen_mode(rt, false); };
+    menu.close_movie = [&rt] { close_movie(rt); };
+    menu.save_allowed = [&rt] { return rt.persist.saving_allowed; };
+
+    PersistHooks& persist = rt.persist.hooks;
+    persist.refresh_menu = [&rt] { refresh_menu(rt); };
+    persist.stop_movie = [&rt] { close_movie(rt); };
+}
+
+} // namespace tovrel
