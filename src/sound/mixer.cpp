@@ -197,6 +197,11 @@ void Mixer::set_frequency(MixBuffer* buffer, int32_t hz) {
     }
 }
 
+void Mixer::set_frame_source(FramePull pull) {
+    std::lock_guard lock(device_lock_);
+    frame_source_ = std::move(pull);
+}
+
 void Mixer::mix(uint8_t* out, size_t bytes) {
     std::lock_guard lock(device_lock_);
     const int channels = output_.channels;
@@ -220,6 +225,13 @@ void Mixer::mix(uint8_t* out, size_t bytes) {
         } else {
             stereo ? b->mix_into<16, 2>(acc_.data(), frames, rate)
                    : b->mix_into<16, 1>(acc_.data(), frames, rate);
+        }
+    }
+    if (frame_source_) {
+        source_frames_.assign(2 * frames, 0);
+        size_t got = std::min(frame_source_(source_frames_.data(), frames), frames);
+        for (size_t i = 0; i < 2 * got; ++i) {
+            acc_[i] += source_frames_[i];
         }
     }
     for (size_t i = 0; i < frames; ++i) {

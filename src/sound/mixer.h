@@ -9,6 +9,7 @@
 #include "sound/wave_format.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,12 @@ class Mixer {
     // 0 is the format's own rate; others are held to 100..200000 Hz.
     void set_frequency(MixBuffer* buffer, int32_t hz);
 
+    // Another sound of 16-bit stereo frames at the output rate (a movie's),
+    // added to the mix; it fills up to frames frames and returns how many.
+    // Empty: none.
+    using FramePull = std::function<size_t(int16_t* stereo, size_t frames)>;
+    void set_frame_source(FramePull pull);
+
     // The device's pull: whole frames of the output format.
     void mix(uint8_t* out, size_t bytes);
 
@@ -79,6 +86,8 @@ class Mixer {
     AudioFormat output_;
     std::vector<std::unique_ptr<MixBuffer>> buffers_; // newest first
     std::vector<int32_t> acc_;
+    FramePull frame_source_;
+    std::vector<int16_t> source_frames_;
 };
 
 } // namespace tovrel

@@ -246,6 +246,41 @@ TEST_P(Movies, AsThePlayerSeesThem) {
     }
 }
 
+// The movie's tone reaches the mixer: what the program plays while the movie
+// runs is not silence, and it is silence before the movie starts.
+TEST(MovieSound, TheMoviesToneIsHeard) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", movie_script(std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play 6
+    sys.void movie_wait 0
+    ret
+)"));
+    g.pack("scenario");
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    RunResult made =
+        g.run_program(TOVREL_FFMPEG,
+                      {"-v", "error", "-f", "lavfi", "-i", "color=red:s=64x48:r=10:d=1", "-f",
+                       "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=44100", "-c:v",
+                       "mpeg4", "-c:a", "pcm_s16le", movie.string()},
+                      "/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::path audio = g.log_path("out.wav");
+    RunResult r = g.run(
+        {"--headless", "--run-for", "1500", "--audio-out", audio.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string wav = read_text(audio);
+    ASSERT_GT(wav.size(), 44u + 4 * 44100u);
+    auto loud = [&](size_t from_ms, size_t to_ms) {
+        size_t from = 44 + from_ms * 441 / 10 * 4, to = 44 + to_ms * 441 / 10 * 4;
+        return wav.find_first_not_of('\0', from) < to;
+    };
+    EXPECT_FALSE(loud(0, 90)) << "sound before the movie";
+    EXPECT_TRUE(loud(300, 900)) << "the movie's tone is not heard";
+}
+
 INSTANTIATE_TEST_SUITE_P(E2E, Movies, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<MovieCase>& p) {
                              return std::string(p.param.name);
