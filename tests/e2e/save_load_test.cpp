@@ -225,6 +225,53 @@ after_load:
     EXPECT_EQ(stat_after("loaded with music"), stat_after("saved with music")) << log;
 }
 
+// The quick save and quick load of the menu: requests carried out between two
+// instructions; the load resumes at the save point with the globals saved.
+TEST(SaveLoad, QuickSaveAndQuickLoadFromTheMenu) {
+    GameRunner g;
+    // The menu with the quick items.
+    g.write("fastdata/tovrel.env", std::string(kEnv) + "QORMENU 1\n");
+    g.pack("fastdata");
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    sys.void save_point_unlock 0
+    push 7
+    set.pop @g
+    sys.void save_point 0
+    load #arrivals
+    push 1
+    add
+    set.pop #arrivals
+    load @g
+    load #arrivals
+    spush "at the save point"
+    sys.void debugout 3
+    push 99
+    set.pop @g
+    push -1
+    sys.void time_wait 1
+    ret
+)");
+    g.pack("scenario");
+    write_file(g.log_path("input"), "500 menu 40045\n1500 menu 40046\n");
+    RunResult r = g.run({"--headless", "--run-for", "2500", "--input", g.log_path("input").string(),
+                         "--log", g.log_path().string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    size_t first = log.find("debug at the save point 1 7 \n");
+    size_t saved = log.find("クイックセーブしました");
+    size_t second = log.find("debug at the save point 2 7 \n");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(saved, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, saved);
+    EXPECT_LT(saved, second);
+    EXPECT_TRUE(fs::exists(g.game() / "savedata" / "tovrel_quick1.sav"));
+}
+
 // What one run leaves for the next: the eternal variable and the seen names in
 // the system file, the lines read in the read-mark file.
 TEST(SaveLoad, EternalsSeenNamesAndReadMarksComeBackAtTheNextStart) {
