@@ -56,7 +56,7 @@ bool SdlPlatform::menu_open() {
 }
 
 bool SdlPlatform::taken_by_menu(const SDL_Event& sdl) {
-    if (!imgui_ || menu_bar_.menus.empty()) {
+    if (!imgui_ || !menu_bar_shown()) {
         return false;
     }
     int32_t y = 0;

@@ -201,7 +201,8 @@ void SdlPlatform::layout_output() {
     SDL_GetWindowSize(window_, &ww, &wh);
     // The menu bar above the picture, the status strip below it.
     int strip = status_bar_ && !full_screen_ ? kStatusBarHeight : 0;
-    int bar = bar_height_;
+    // In full screen the bar shows only over the picture, when revealed.
+    int bar = full_screen_ ? 0 : bar_height_;
     window_width_ = ww;
     window_height_ = std::max(wh - strip - bar, 1);
     int pixel_strip = wh > 0 ? strip * oh / wh : 0;
@@ -247,11 +248,12 @@ void SdlPlatform::draw_window() {
     DriverAllocations driver;
     // ImGui draws over the picture each time, so what it covered comes back whole.
     presenter_->draw(imgui_ != nullptr);
-    if (imgui_ && (status_bar_ || !menu_bar_.menus.empty())) {
+    if (imgui_ && (status_bar_ || menu_bar_shown())) {
         last_overlay_ms_ = SDL_GetTicks64();
         bool was_open = imgui_->menu_open();
-        int32_t chosen = imgui_->draw_overlay(menu_bar_, status_bar_ ? &status_ : nullptr,
-                                              bar_height_ + window_height_);
+        int32_t chosen =
+            imgui_->draw_overlay(menu_bar_shown() ? menu_bar_ : MenuBarView{},
+                                 status_bar_ ? &status_ : nullptr, bar_height_ + window_height_);
         if (!was_open && imgui_->menu_open()) {
             pending_.push_back(event_of(EventKind::MenuOpened));
         }
@@ -314,7 +316,7 @@ void SdlPlatform::close_notice() {
 }
 
 void SdlPlatform::fit_window_height() {
-    if (window_) {
+    if (window_ && !full_screen_) {
         SDL_SetWindowSize(window_, window_width_,
                           window_height_ + bar_height_ + (status_bar_ ? kStatusBarHeight : 0));
         layout_output();

@@ -59,10 +59,20 @@ class SdlPlatform final : public Platform {
     bool set_full_screen(bool on, int32_t width, int32_t height) override;
     void set_client_size(int32_t width, int32_t height) override;
     void set_scale_mode(ScaleMode mode) override;
-    void set_menu_revealed(bool revealed) override { menu_revealed_ = revealed; }
+    void set_menu_revealed(bool revealed) override {
+        if (revealed != menu_revealed_) {
+            menu_revealed_ = revealed;
+            show_texture();
+        }
+    }
     void set_topmost(bool on) override;
     // Whether the full-screen menu bar is to be shown over the picture.
     bool menu_revealed() const { return menu_revealed_; }
+    // The menu bar: above the picture in a window; over it in full screen, and
+    // there only while revealed.
+    bool menu_bar_shown() const {
+        return !menu_bar_.menus.empty() && (!full_screen_ || menu_revealed_);
+    }
     // A window position (SDL's points) as a picture position.
     void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
 
