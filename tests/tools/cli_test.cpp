@@ -21,7 +21,7 @@ struct Program {
 const Program kPrograms[] = {
     {"tovrel", TOVREL_BIN, "--log"},         {"tovrel-asm", TOVREL_ASM_BIN, "--output"},
     {"tovrel-arc", TOVREL_ARC, nullptr},     {"tovrel-pic", TOVREL_PIC, "--password"},
-    {"tovrel-dbg", TOVREL_DBG_BIN, nullptr},
+    {"tovrel-dbg", TOVREL_DBG_BIN, nullptr}, {"tovrel-tone", TOVREL_TONE, "--ms"},
 };
 
 TEST(CommandLines, HelpVersionAndBadOptionsAlike) {

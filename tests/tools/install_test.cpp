@@ -17,7 +17,8 @@ TEST(Install, EveryProgramComesWithItsManualPageAndTheDesktopFiles) {
     ToolResult r =
         run_tool(TOVREL_CMAKE, {"--install", TOVREL_BUILD_DIR, "--prefix", dir.path().string()});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* program : {"tovrel", "tovrel-asm", "tovrel-arc", "tovrel-pic", "tovrel-dbg"}) {
+    for (const char* program :
+         {"tovrel", "tovrel-asm", "tovrel-arc", "tovrel-pic", "tovrel-dbg", "tovrel-tone"}) {
         fs::path bin = dir.path() / "bin" / program;
         EXPECT_TRUE(fs::exists(bin)) << bin;
         fs::path page = dir.path() / "share/man/man1" / (std::string(program) + ".1");

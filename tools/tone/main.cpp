@@ -1,59 +1,71 @@
 // tovrel-tone: writes a test tone as a WAV or Ogg Vorbis file.
+#include "base/command_line.h"
 #include "tone/tone.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tovrel-tone OUT.wav|OUT.ogg [--ms MS] [--hz HZ] [--to HZ] [--rate HZ]\n"
-    "                   [--channels 1|2] [--amp 0..1]\n"
-    "Writes a sine tone (a sweep from --hz to --to) of MS milliseconds as 16-bit PCM\n"
-    "WAV or Ogg Vorbis, by the name's extension. Stereo puts a fifth above on the right.\n";
+constexpr tovrel::OptionSpec kOptions[] = {
+    {"ms", 0, "MS", "length in milliseconds (default 1000)"},
+    {"hz", 0, "HZ", "frequency at the start (default 440)"},
+    {"to", 0, "HZ", "frequency at the end (default: the start's, a steady tone)"},
+    {"rate", 0, "HZ", "sample rate, 1000..192000 (default 44100)"},
+    {"channels", 0, "1|2", "mono or stereo; stereo puts a fifth above on the right (default 2)"},
+    {"amp", 0, "0..1", "amplitude as a share of full scale (default 0.5)"},
+};
 
-bool number(const char* text, double& out) {
-    std::string_view s(text);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
+const tovrel::ProgramHelp kHelp = {
+    "tovrel-tone",
+    "writes test tones as WAV or Ogg Vorbis files",
+    "usage: tovrel-tone [options] OUT.wav|OUT.ogg\n"
+    "Writes a sine tone (a sweep from --hz to --to) as 16-bit PCM WAV, or as Ogg\n"
+    "Vorbis when the name ends in .ogg.\n",
+    nullptr,
+    kOptions,
+    "tovrel-tone --ms 2000 --hz 220 --to 330 theme.ogg",
+};
+
+bool number(const std::string& text, double& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    tovrel::ParsedCommandLine parsed = tovrel::parse_command_line(kHelp, argc, argv);
+    if (parsed.outcome != tovrel::ParseOutcome::Run) {
+        return tovrel::finish_without_running(kHelp, parsed);
     }
-    std::string out = argv[1];
+    const tovrel::CommandLine& line = parsed.line;
+    if (line.operands.size() != 1) {
+        return tovrel::usage_error(kHelp, "one output file is needed");
+    }
+    const std::string& out = line.operands[0];
     tovrel::ToneSpec spec;
     bool to_given = false;
-    for (int i = 2; i < argc; i += 2) {
-        std::string_view opt = argv[i];
+    for (const tovrel::CommandLine::Option& o : line.options) {
         double v = 0;
-        if (i + 1 >= argc || !number(argv[i + 1], v)) {
-            std::fprintf(stderr, "tovrel-tone: %s needs a number\n", argv[i]);
-            return 2;
+        if (!number(o.value, v)) {
+            return tovrel::usage_error(kHelp, "--" + o.name + " needs a number");
         }
-        if (opt == "--ms") {
+        if (o.name == "ms") {
             spec.ms = static_cast<int32_t>(v);
-        } else if (opt == "--hz") {
+        } else if (o.name == "hz") {
             spec.from_hz = v;
-        } else if (opt == "--to") {
+        } else if (o.name == "to") {
             spec.to_hz = v;
             to_given = true;
-        } else if (opt == "--rate") {
+        } else if (o.name == "rate") {
             spec.rate = static_cast<int32_t>(v);
-        } else if (opt == "--channels") {
+        } else if (o.name == "channels") {
             spec.channels = static_cast<int32_t>(v);
-        } else if (opt == "--amp") {
+        } else if (o.name == "amp") {
             spec.amplitude = v;
-        } else {
-            std::fprintf(stderr, "tovrel-tone: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
         }
     }
     if (!to_given) {
@@ -61,9 +73,8 @@ int main(int argc, char** argv) {
     }
     if (spec.ms <= 0 || spec.rate < 1000 || spec.rate > 192000 || spec.channels < 1 ||
         spec.channels > 2 || spec.amplitude < 0 || spec.amplitude > 1) {
-        std::fputs("tovrel-tone: --ms > 0, --rate 1000..192000, --channels 1|2, --amp 0..1\n",
-                   stderr);
-        return 2;
+        return tovrel::usage_error(kHelp,
+                                   "--ms > 0, --rate 1000..192000, --channels 1|2, --amp 0..1");
     }
     std::vector<int16_t> samples = tovrel::tone_samples(spec);
     std::vector<uint8_t> bytes = out.ends_with(".ogg")
