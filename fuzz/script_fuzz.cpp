@@ -7,6 +7,7 @@
 #include "storage/name_hash.h"
 #include "vm/interpreter.h"
 #include "vm/script_calls.h"
+#include "vm/script_loader.h"
 #include "vm/syscall_catalogue.h"
 #include "vm/tvo_format.h"
 
@@ -65,20 +66,6 @@ SyscallTable reachable_calls(const SyscallTable& all) {
     return t;
 }
 
-// Read marks as the loader gives them, for at most as many marks as the input has bits.
-void give_read_marks(Vm& vm, ScriptObject& object, size_t input_size) {
-    object.read_mark_count = std::min<uint32_t>(object.read_mark_count, uint32_t(input_size * 8));
-    if (object.read_mark_count == 0) {
-        return;
-    }
-    auto record = std::make_unique<ReadMarkRecord>();
-    record->name = object.name;
-    record->count = object.read_mark_count;
-    record->bitmap.assign((object.read_mark_count + 7) / 8 + 16, 0);
-    object.read_marks = record.get();
-    vm.read_marks.push_back(std::move(record));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -108,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->functions = image.functions;
     object->set_code(std::move(image.code));
     object->entry = image.entry;
-    object->read_mark_count = image.read_marks;
+    // Read marks as the loader gives them, for at most as many marks as the
+    // input has bits.
+    object->read_mark_count = std::min<uint32_t>(image.read_marks, uint32_t(size * 8));
     ScriptObject* raw = object.get();
-    give_read_marks(vm, *raw, size);
+    link_read_marks(vm, *raw);
     vm.objects.push_back(std::move(object));
 
     auto thread = std::make_unique<ScriptThread>();

@@ -78,16 +78,8 @@ std::optional<fs::path> run_file_dialog(Vm& vm, Persist& p, bool save) {
         localtime_r(&t, &now);
         request.file_name = to_utf8_or_raw(proposed_save_name(p.snapshot.title, now));
     }
-    SaveDialogResult chosen = vm.boxes.platform.save_file_dialog(request);
-    if (chosen.outcome == DialogOutcome::Failed) {
-        show_error(vm.boxes, sjis_text("エラーです"));
-        return std::nullopt;
-    }
-    if (chosen.outcome != DialogOutcome::Chosen) {
-        return std::nullopt;
-    }
-    if (sjis::char_count(to_cp932_or_raw(chosen.path)) >= kMaxSavePathChars) {
-        show_error(vm.boxes, sjis_text("ファイル名が長すぎます"));
+    SavePathChoice chosen = choose_save_path(vm, request);
+    if (chosen.kind != SavePathChoice::Kind::Chosen) {
         return std::nullopt;
     }
     fs::path path(chosen.path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "persist/persist.h"
+#include "vm/save_dialog.h"
 #include "vm/vm.h"
 
 #include <ctime>
@@ -12,9 +13,6 @@
 #include <string_view>
 
 namespace tovrel {
-
-// A chosen path of this many characters or more is refused.
-inline constexpr size_t kMaxSavePathChars = 192;
 
 // "%s（%s年%s月%s日 %s時%s分）.sav" from the title and two-digit date parts,
 // the characters a file name cannot hold replaced by their full-width forms.

@@ -6,6 +6,7 @@
 #include "storage/safe_file.h"
 #include "storage/write_paths.h"
 #include "vm/debug_log.h"
+#include "vm/save_dialog.h"
 #include "vm/vm.h"
 
 #include <cstring>
@@ -14,7 +15,6 @@ namespace tovrel {
 namespace {
 
 constexpr size_t kHeaderBytes = 54;
-constexpr size_t kMaxPathChars = 192;
 
 void put_u16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     out[at] = static_cast<uint8_t>(v);
@@ -69,16 +69,8 @@ std::optional<std::filesystem::path> capture_screen(Vm& vm, const CaptureImage& 
     request.default_extension = "bmp";
     request.folder = folder;
     request.file_name = to_utf8_or_raw(capture_file_name(base, local_time_now(vm)));
-    SaveDialogResult chosen = vm.boxes.platform.save_file_dialog(request);
-    if (chosen.outcome == DialogOutcome::Failed) {
-        show_error(vm.boxes, sjis_text("エラーです"));
-        return std::nullopt;
-    }
-    if (chosen.outcome != DialogOutcome::Chosen) {
-        return std::nullopt;
-    }
-    if (sjis::char_count(to_cp932_or_raw(chosen.path)) >= kMaxPathChars) {
-        show_error(vm.boxes, sjis_text("ファイル名が長すぎます"));
+    SavePathChoice chosen = choose_save_path(vm, request);
+    if (chosen.kind != SavePathChoice::Kind::Chosen) {
         return std::nullopt;
     }
     std::vector<uint8_t> bytes = encode_capture_bmp(image);

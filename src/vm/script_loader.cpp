@@ -40,6 +40,8 @@ bool read_resource(Vm& vm, std::string_view name, std::string& bytes) {
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
+} // namespace
+
 void link_read_marks(Vm& vm, ScriptObject& object) {
     object.read_marks = nullptr;
     auto it = std::find_if(vm.read_marks.begin(), vm.read_marks.end(), [&](const auto& r) {
@@ -62,8 +64,6 @@ void link_read_marks(Vm& vm, ScriptObject& object) {
     object.read_marks = record.get();
     vm.read_marks.push_back(std::move(record));
 }
-
-} // namespace
 
 std::string normalize_script_name(Vm& vm, std::string_view name) {
     std::string normalized = to_upper(std::string(sjis::file_stem(name)) + ".tvo");

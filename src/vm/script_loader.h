@@ -13,6 +13,10 @@ namespace tovrel {
 // upper-cased; a result longer than 127 bytes is reported and cut.
 std::string normalize_script_name(Vm& vm, std::string_view name);
 
+// The object's read marks: the record of its name when its count matches,
+// otherwise a fresh one (none for a count of 0).
+void link_read_marks(Vm& vm, ScriptObject& object);
+
 // The loaded object, loaded or reloaded (a changed loose file) when needed. A
 // file that cannot be loaded asks Retry or Cancel until it loads or the program ends.
 ScriptObject* load_script_object(Vm& vm, std::string_view name);

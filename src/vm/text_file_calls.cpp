@@ -5,6 +5,7 @@
 #include "storage/write_paths.h"
 #include "vm/call_args.h"
 #include "vm/general_calls.h"
+#include "vm/save_dialog.h"
 #include "vm/text_fields.h"
 #include "vm/vm.h"
 
@@ -36,8 +37,6 @@ namespace {
 
 // What a line buffer of 512 bytes holds.
 constexpr size_t kLineBytes = 511;
-// The longest path the save dialog's buffer takes.
-constexpr size_t kMaxPathChars = 192;
 
 TextFile* find_file(const SyscallArgs& call, const char* name) {
     TextFile* f = call.vm.general.text_files.find(int_arg(call, 1));
@@ -131,16 +130,11 @@ SyscallResult text_file_create(const SyscallArgs& call) {
     request.default_extension = "txt";
     request.folder = vm.boxes.platform.desktop_folder().value_or(vm.storage.game_folder.string());
     request.file_name = proposed;
-    SaveDialogResult chosen = vm.boxes.platform.save_file_dialog(request);
+    SavePathChoice chosen = choose_save_path(vm, request);
     std::unique_ptr<TextFile> file;
-    if (chosen.outcome == DialogOutcome::Failed) {
-        show_error(vm.boxes, sjis_text("エラーです"));
+    if (chosen.kind == SavePathChoice::Kind::Refused) {
         file = std::make_unique<TextFile>();
-    } else if (chosen.outcome == DialogOutcome::Chosen &&
-               sjis::char_count(to_cp932_or_raw(chosen.path)) >= kMaxPathChars) {
-        show_error(vm.boxes, sjis_text("ファイル名が長すぎます"));
-        file = std::make_unique<TextFile>();
-    } else if (chosen.outcome == DialogOutcome::Chosen) {
+    } else if (chosen.kind == SavePathChoice::Kind::Chosen) {
         file = open_writer(vm, chosen.path);
     } else if (auto path = path_for_writing(vm.storage.game_folder, text_arg(call, 1))) {
         file = open_writer(vm, *path);
