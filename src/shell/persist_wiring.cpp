@@ -8,6 +8,7 @@
 #include "shell/settings_escape.h"
 #include "sound/sound_channels.h"
 #include "text/message_state.h"
+#include "text/text_slots.h"
 #include "vm/debug_log.h"
 
 #include <algorithm>
@@ -119,6 +120,10 @@ void wire_persist(Runtime& rt) {
         }
         restore_sound_state(rt.sound, back);
     };
+    // The message window's pending text is the one text state of a thread.
+    h.set_aside_text_state = [&rt](ScriptThread&) { set_aside_pending(rt.text.window.slots); };
+    h.give_back_text_state = [&rt](ScriptThread&) { give_back_pending(rt.text.window.slots); };
+    h.free_set_aside_text_state = [&rt] { free_set_aside(rt.text.window.slots); };
     h.debug_output = [&rt](std::string_view sjis) { append_debug_log(rt.vm, sjis); };
     h.pump = [&rt] { pump_messages(rt.pump); };
 }

@@ -17,6 +17,7 @@ void restore_message_snapshot(Text& t, const MessageSnapshot& saved) {
 void reset_message_window(Text& t) {
     MessageWindow& w = t.window;
     release_pending(w.slots);
+    free_set_aside(w.slots);
     t.strip.reset();
     t.line_extent.reset();
     w.shown = false;

@@ -101,4 +101,23 @@ void release_pending(TextSlots& s) {
     }
 }
 
+void set_aside_pending(TextSlots& s) {
+    free_set_aside(s);
+    s.set_aside = s.pending;
+    s.pending = -1;
+}
+
+void give_back_pending(TextSlots& s) {
+    release_pending(s);
+    s.pending = s.set_aside;
+    s.set_aside = -1;
+}
+
+void free_set_aside(TextSlots& s) {
+    if (s.set_aside >= 0) {
+        s.slots[size_t(s.set_aside)] = TextSlot{};
+        s.set_aside = -1;
+    }
+}
+
 } // namespace tovrel

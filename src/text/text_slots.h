@@ -20,7 +20,8 @@ struct TextSlot {
 
 struct TextSlots {
     std::array<TextSlot, kTextSlots> slots;
-    int32_t pending = -1; // the slot of the pending text; -1: none
+    int32_t pending = -1;   // the slot of the pending text; -1: none
+    int32_t set_aside = -1; // pending text a request put aside; -1: none
 };
 
 bool has_pending(const TextSlots& s);
@@ -35,5 +36,13 @@ void rewrite_pending(TextSlots& s, std::string_view text);
 void drop_pending_front(TextSlots& s, size_t n);
 // The slot is freed and the pending text forgotten.
 void release_pending(TextSlots& s);
+
+// Around a request the game handles (a save screen, say): the pending text
+// is put aside with its slot, the request's own text is pending meanwhile,
+// and afterwards the text put aside is pending again (what the request left
+// pending goes). A load frees what was put aside instead.
+void set_aside_pending(TextSlots& s);
+void give_back_pending(TextSlots& s);
+void free_set_aside(TextSlots& s);
 
 } // namespace tovrel

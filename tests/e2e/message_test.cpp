@@ -175,6 +175,36 @@ TEST(MessageWindow, EnglishTextBreaksAtBlanksWithWordWrap) {
                   "message_wrap.png");
 }
 
+// A request the game handles sets the pending text aside: its own text shows
+// first, and the text put aside is laid out once the request ends.
+TEST(MessageWindow, ARequestSetsThePendingTextAside) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    std::string story = R"(    sys.void console_clear 0
+    text "あいうえ"
+    sys.void request_begin 0
+    text "かき"
+    text.end
+    sys.void request_end 0
+    text.end
+    spush "done"
+    sys.void debugout 1
+)";
+    g.script("start", window_script(story, false));
+    g.pack("scenario");
+    RunResult r = g.run(
+        {"--headless", "--log", g.log_path().string(), "--run-for", "1000", g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_file(g.log_path());
+    size_t first = log.find("debug line ");
+    ASSERT_NE(first, std::string::npos) << log;
+    size_t second = log.find("debug line ", first + 1);
+    EXPECT_NE(second, std::string::npos) << "the text put aside was laid out with the request's\n"
+                                         << log;
+    EXPECT_LT(second, log.find("debug done")) << log;
+}
+
 // Two pages, a click after each line; a wheel step pages back and replays the
 // first page without waits, which then looks as it did when it was first shown.
 TEST(MessageWindow, TheBacklogReplaysAPageAsItWasShown) {
