@@ -43,4 +43,20 @@ void reset_message_state(Text& t) {
     clear_line_voices(t.window.voices);
 }
 
+std::string current_page_text(const Text& t) {
+    const MessageLog& log = t.window.log;
+    std::string text;
+    for (int32_t at = last_page_start(log, PageMode::Clear); at >= 0 && at < kLogEnd;
+         at = log_entry_after(log, at)) {
+        std::string_view entry = log_entry_at(log, at);
+        if (entry.empty()) {
+            break;
+        }
+        if (entry[0] != '\\') {
+            text += entry;
+        }
+    }
+    return text;
+}
+
 } // namespace tovrel

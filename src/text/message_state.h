@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace tovrel {
 
@@ -27,5 +28,9 @@ void reset_message_window(Text& t);
 // A reset of the game state: the same, and the log and the line-voice table
 // are emptied.
 void reset_message_state(Text& t);
+
+// The texts of the log's last page, one after another (what the window shows
+// now, for the debug key that copies it).
+std::string current_page_text(const Text& t);
 
 } // namespace tovrel

@@ -205,6 +205,25 @@ TEST(MessageWindow, ARequestSetsThePendingTextAside) {
     EXPECT_LT(second, log.find("debug done")) << log;
 }
 
+// In debug mode the "C" key copies the text the window shows to the clipboard.
+TEST(MessageWindow, TheDebugCopyKeyTakesTheShownText) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv); // a loose folder: debug mode
+    std::string story = R"(    sys.void console_clear 0
+    text "花子「こんにちは。」"
+    text.end
+    push -1
+    sys.void time_wait 1
+)";
+    g.script("start", window_script(story, false));
+    g.pack("scenario");
+    write_file(g.log_path("input"), "500 key 67 down\n520 key 67 up\n");
+    RunResult r = g.run({"--headless", "--input", g.log_path("input").string(), "--run-for", "1000",
+                         g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("clipboard 花子「こんにちは。」\\n\\n\n"), std::string::npos) << r.err;
+}
+
 // Two pages, a click after each line; a wheel step pages back and replays the
 // first page without waits, which then looks as it did when it was first shown.
 TEST(MessageWindow, TheBacklogReplaysAPageAsItWasShown) {

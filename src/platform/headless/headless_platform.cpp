@@ -261,6 +261,22 @@ bool HeadlessPlatform::poll_event(PlatformEvent& event) {
     return true;
 }
 
+void HeadlessPlatform::set_clipboard_text(std::string_view utf8) {
+    clipboard_ = utf8;
+    if (log_) {
+        std::string shown;
+        for (char c : utf8) {
+            if (c == '\n') {
+                shown += "\\n";
+            } else if (c != '\r') {
+                shown += c;
+            }
+        }
+        std::fprintf(log_, "clipboard %s\n", shown.c_str());
+        std::fflush(log_);
+    }
+}
+
 bool HeadlessPlatform::wait_for_event(uint32_t ms) {
     uint64_t until = clock_ms_ + ms;
     if (next_event_ < events_.size()) {

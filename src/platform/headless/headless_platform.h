@@ -114,7 +114,8 @@ class HeadlessPlatform final : public Platform {
     bool status_bar_shown() const { return status_bar_; }
 
     BoxAnswer message_box(BoxKind kind, std::string_view caption, std::string_view text) override;
-    void set_clipboard_text(std::string_view utf8) override { clipboard_ = utf8; }
+    // Kept, and logged as "clipboard TEXT" with line ends written as \n.
+    void set_clipboard_text(std::string_view utf8) override;
 
     // Desktop services: dialogs answered from their own lists (an empty list
     // gives the initial text and a cancelled save dialog); programs, addresses
