@@ -22,11 +22,11 @@ namespace {
 // One minute of a stereo sweep, encoded once.
 const std::vector<uint8_t>& minute_ogg() {
     static const std::vector<uint8_t> file = [] {
-        ToneSpec spec;
-        spec.ms = 60000;
-        spec.from_hz = 110;
-        spec.to_hz = 1760;
-        return ogg_vorbis_file(tone_samples(spec), 2, 44100);
+        ToneShape shape;
+        shape.ms = 60000;
+        shape.from_hz = 110;
+        shape.to_hz = 1760;
+        return ogg_vorbis_file(tone_samples(shape), 2, 44100);
     }();
     return file;
 }

@@ -1,4 +1,4 @@
-// make_mahjong_scene: the parts of the sample game's mahjong scene that are
+// make_mahjong_scene: what the sample game's mahjong scene has that is
 // made, not written: the tile pictures and the script that declares the
 // table's variables, with accessors for its arrays and the yaku names.
 //
@@ -108,12 +108,12 @@ std::string field_of(const char* name) {
 std::string table_script() {
     std::string s = "; Made by make_mahjong_scene: the table's variables and their accessors.\n"
                     ".function $mj_declare@GLOBAL\n";
-    for (const mahjong::TableVarSpec& spec : mahjong::table_var_specs()) {
-        if (spec.capacity == 0) {
-            s += "    push 0\n    set.pop " + hash_ref(spec.name) + "\n";
+    for (const mahjong::TableVarLayout& layout : mahjong::table_var_layouts()) {
+        if (layout.capacity == 0) {
+            s += "    push 0\n    set.pop " + hash_ref(layout.name) + "\n";
         } else {
-            s += "    push " + std::to_string(spec.capacity) + "\n    sys int_array_create 1\n" +
-                 "    iaset.pop " + hash_ref(spec.name) + ":int[]\n";
+            s += "    push " + std::to_string(layout.capacity) + "\n    sys int_array_create 1\n" +
+                 "    iaset.pop " + hash_ref(layout.name) + ":int[]\n";
         }
     }
     s += "    push " + std::to_string(mahjong::kYakuNames.size()) +
@@ -123,12 +123,12 @@ std::string table_script() {
              std::to_string(i) + "\n    esset.pop @mj_yaku_names:str[1]\n";
     }
     s += "    ret\n";
-    for (const mahjong::TableVarSpec& spec : mahjong::table_var_specs()) {
-        if (spec.capacity == 0) {
+    for (const mahjong::TableVarLayout& layout : mahjong::table_var_layouts()) {
+        if (layout.capacity == 0) {
             continue;
         }
-        std::string f = field_of(spec.name);
-        std::string ref = hash_ref(spec.name);
+        std::string f = field_of(layout.name);
+        std::string ref = hash_ref(layout.name);
         s += ".function $mj_get_" + f + "@GLOBAL\n    params i:int\n    load _i\n    eload " + ref +
              ":int[1]\n    ret\n";
         s += ".function $mj_set_" + f + "@GLOBAL\n    params i:int v:int\n    load _v\n" +

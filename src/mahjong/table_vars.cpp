@@ -11,7 +11,7 @@ namespace {
             static_cast<int32_t>(sizeof(TableVars::field) / sizeof(int32_t)), result               \
     }
 
-constexpr TableVarSpec kSpecs[] = {
+constexpr TableVarLayout kLayouts[] = {
     INT_VAR("@M_my_score@GLOBAL", my_score, false),
     ARRAY_VAR("@M_my_pre_te#@GLOBAL", my_pre_te, false),
     ARRAY_VAR("@M_my_naki_flag#@GLOBAL", my_naki_flag, false),
@@ -96,8 +96,8 @@ constexpr TableVarSpec kSpecs[] = {
 
 } // namespace
 
-std::span<const TableVarSpec> table_var_specs() {
-    return kSpecs;
+std::span<const TableVarLayout> table_var_layouts() {
+    return kLayouts;
 }
 
 } // namespace tovrel::mahjong

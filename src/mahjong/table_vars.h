@@ -104,7 +104,7 @@ struct TableVars {
 
 // One script variable: its full name, where its copy lives and how many
 // entries it has (0 for an integer).
-struct TableVarSpec {
+struct TableVarLayout {
     const char* name;
     size_t offset;
     int32_t capacity;
@@ -112,10 +112,10 @@ struct TableVarSpec {
 };
 
 // Every variable in the fixed exchange order.
-std::span<const TableVarSpec> table_var_specs();
+std::span<const TableVarLayout> table_var_layouts();
 
-inline int32_t* table_var_data(TableVars& v, const TableVarSpec& spec) {
-    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&v) + spec.offset);
+inline int32_t* table_var_data(TableVars& v, const TableVarLayout& layout) {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&v) + layout.offset);
 }
 
 } // namespace tovrel::mahjong

@@ -10,13 +10,13 @@
 namespace tovrel::mahjong {
 namespace {
 
-Value* lookup(Vm& vm, Mahjong& mj, size_t index, const TableVarSpec& spec) {
-    if (mj.hints.size() != 2 * table_var_specs().size()) {
-        mj.hints.assign(2 * table_var_specs().size(), 0);
+Value* lookup(Vm& vm, Mahjong& mj, size_t index, const TableVarLayout& layout) {
+    if (mj.hints.size() != 2 * table_var_layouts().size()) {
+        mj.hints.assign(2 * table_var_layouts().size(), 0);
     }
     HintSlot hint{&mj.hints[2 * index]};
-    VariableTable& table = spec.name[0] == '#' ? vm.eternals : vm.globals;
-    return table.find(name_hash(spec.name), hint);
+    VariableTable& table = layout.name[0] == '#' ? vm.eternals : vm.globals;
+    return table.find(name_hash(layout.name), hint);
 }
 
 bool holds_numbers(const Value& v) {
@@ -26,22 +26,22 @@ bool holds_numbers(const Value& v) {
 } // namespace
 
 void import_table(Vm& vm, Mahjong& mj) {
-    std::span<const TableVarSpec> specs = table_var_specs();
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const TableVarSpec& spec = specs[i];
-        if (spec.result) {
+    std::span<const TableVarLayout> layouts = table_var_layouts();
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const TableVarLayout& layout = layouts[i];
+        if (layout.result) {
             continue;
         }
-        Value* v = lookup(vm, mj, i, spec);
+        Value* v = lookup(vm, mj, i, layout);
         if (!v) {
-            show_error(vm.boxes, sjis_format("item[%s]が発見できませんでした", spec.name));
+            show_error(vm.boxes, sjis_format("item[%s]が発見できませんでした", layout.name));
             continue;
         }
-        int32_t* data = table_var_data(mj.vars, spec);
-        if (spec.capacity == 0) {
+        int32_t* data = table_var_data(mj.vars, layout);
+        if (layout.capacity == 0) {
             data[0] = int_operand(*v);
         } else if (holds_numbers(*v)) {
-            int64_t n = std::min<int64_t>(v->a->count(), spec.capacity);
+            int64_t n = std::min<int64_t>(v->a->count(), layout.capacity);
             ArrayElement* e = v->a->elements();
             for (int64_t k = 0; k < n; ++k) {
                 data[k] = e[k].i;
@@ -51,22 +51,22 @@ void import_table(Vm& vm, Mahjong& mj) {
 }
 
 void export_table(Vm& vm, Mahjong& mj) {
-    std::span<const TableVarSpec> specs = table_var_specs();
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const TableVarSpec& spec = specs[i];
-        Value* v = lookup(vm, mj, i, spec);
+    std::span<const TableVarLayout> layouts = table_var_layouts();
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const TableVarLayout& layout = layouts[i];
+        Value* v = lookup(vm, mj, i, layout);
         if (!v) {
             continue;
         }
-        const int32_t* data = table_var_data(mj.vars, spec);
-        if (spec.capacity == 0) {
+        const int32_t* data = table_var_data(mj.vars, layout);
+        if (layout.capacity == 0) {
             if (is_record_kind(v->kind)) {
                 release(*v);
             }
             v->kind = ValueKind::Int;
             v->i = data[0];
         } else if (holds_numbers(*v)) {
-            int64_t n = std::min<int64_t>(v->a->count(), spec.capacity);
+            int64_t n = std::min<int64_t>(v->a->count(), layout.capacity);
             ArrayElement* e = v->a->elements();
             for (int64_t k = 0; k < n; ++k) {
                 e[k].i = data[k];

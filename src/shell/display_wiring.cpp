@@ -2,6 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/display_modes.h"
+#include "shell/menu_commands.h"
 #include "shell/movie_wiring.h"
 #include "shell/runtime_settings.h"
 #include "shell/window_handler_chain.h"
@@ -20,10 +21,6 @@ constexpr const char* kScaleModeSetting = "WindowScaleMode";
 
 bool game_handles_modes(const Runtime& rt) {
     return env_int(rt.env, EnvInt::IGNORESCREENMODE) != 0;
-}
-
-void post_request(Runtime& rt, int32_t code) {
-    post_system_request(rt.vm.requests, code, rt.shell.input.locked);
 }
 
 // The full-screen handler. A maximised window stays a larger window (it can

@@ -2,9 +2,7 @@
 
 #include "base/cp932.h"
 #include "graphics/movie.h"
-#include "graphics/pcm_source.h"
 #include "shell/runtime_settings.h"
-#include "sound/sound_channels.h"
 #include "storage/host_files.h"
 
 #include <cstdio>
@@ -43,13 +41,6 @@ void wire_movies(Runtime& rt) {
         write_runtime_setting(rt, Setting::AbnormalMovieTerminateFlg, value, true);
     };
     h.pump = [&rt] { pump_messages(rt.pump); };
-    // The movie's sound is mixed with the channels at the device's rate.
-    h.attach_sound = [&rt](std::shared_ptr<PcmPullSource> sound) {
-        rt.sound.engine.mixer.set_frame_source(
-            [sound](int16_t* out, size_t frames) { return sound->pull(out, frames); });
-    };
-    h.detach_sound = [&rt] { rt.sound.engine.mixer.set_frame_source({}); };
-    h.stop_audio = [&rt] { reset_sound_state(rt.sound); };
     h.warn = [&rt](std::string_view text) {
         std::string line = "movie " + std::string(text);
         std::fprintf(stderr, "tovrel: %s\n", line.c_str());

@@ -6,12 +6,8 @@
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
 #include "shell/settings_escape.h"
-#include "sound/sound_channels.h"
-#include "text/message_state.h"
-#include "text/text_slots.h"
 #include "vm/debug_log.h"
 
-#include <algorithm>
 #include <unistd.h>
 
 namespace tovrel {
@@ -77,53 +73,6 @@ void wire_persist(Runtime& rt) {
             write_named_setting(rt, name, value);
         }
     };
-    h.save_message_log = [&rt] {
-        MessageSnapshot now = take_message_snapshot(rt.text);
-        SavedMessageLog saved;
-        saved.window_flag = now.shown;
-        saved.buffer.assign(now.log.begin(), now.log.end());
-        return saved;
-    };
-    h.restore_message_log = [&rt](const SavedMessageLog& saved) {
-        MessageSnapshot back;
-        back.shown = saved.window_flag;
-        std::copy_n(saved.buffer.begin(), std::min(saved.buffer.size(), back.log.size()),
-                    back.log.begin());
-        restore_message_snapshot(rt.text, back);
-    };
-    h.save_sound_state = [&rt] {
-        SoundSaveState now = save_sound_state(rt.sound);
-        SavedSoundState saved;
-        saved.music = now.music_file;
-        saved.music_loop = now.music_loop_file;
-        saved.music_loop_flag = now.music_loop;
-        saved.music_volume = now.music_factor;
-        saved.voice_volume = now.voice_factor;
-        for (size_t i = 0; i < kSavedSoundChannels && i < now.sound_files.size(); ++i) {
-            saved.sound[i] = now.sound_files[i];
-            saved.sound_loop[i] = now.sound_loop_files[i];
-            saved.sound_volume[i] = now.sound_factors[i];
-        }
-        return saved;
-    };
-    h.restore_sound_state = [&rt](const SavedSoundState& saved) {
-        SoundSaveState back;
-        back.music_file = saved.music;
-        back.music_loop_file = saved.music_loop;
-        back.music_loop = saved.music_loop_flag;
-        back.music_factor = saved.music_volume;
-        back.voice_factor = saved.voice_volume;
-        for (size_t i = 0; i < kSavedSoundChannels && i < back.sound_files.size(); ++i) {
-            back.sound_files[i] = saved.sound[i];
-            back.sound_loop_files[i] = saved.sound_loop[i];
-            back.sound_factors[i] = saved.sound_volume[i];
-        }
-        restore_sound_state(rt.sound, back);
-    };
-    // The message window's pending text is the one text state of a thread.
-    h.set_aside_text_state = [&rt](ScriptThread&) { set_aside_pending(rt.text.window.slots); };
-    h.give_back_text_state = [&rt](ScriptThread&) { give_back_pending(rt.text.window.slots); };
-    h.free_set_aside_text_state = [&rt] { free_set_aside(rt.text.window.slots); };
     h.debug_output = [&rt](std::string_view sjis) { append_debug_log(rt.vm, sjis); };
     h.pump = [&rt] { pump_messages(rt.pump); };
 }

@@ -226,13 +226,7 @@ void wire_runtime(Runtime& rt) {
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
     wire_idle_wait(rt);
-    s.hooks.system_requests = [&rt](Vm& v) {
-        if (rt.shell.close_request_pending) {
-            rt.shell.close_request_pending = false;
-            raise_event(v, find_event("close")->hash, {});
-        }
-        return run_system_request_step(v, rt.persist);
-    };
+    s.hooks.system_requests = [&rt](Vm& v) { return run_system_request_step(v, rt.persist); };
 
     vm.debug.hooks.pump = [&rt] { pump_messages(rt.pump); };
     vm.debug.hooks.quit = [&rt] { post_message(rt.pump, kMsgDebuggerQuit); };

@@ -85,8 +85,6 @@ struct ShellState {
     bool full_screen = false;
     // Set while the close question is open.
     bool closing = false;
-    // GUIEXITDLG: the close goes to the game's close event at the next pass.
-    bool close_request_pending = false;
     bool debugger_attached = false;
     uint64_t started_ms = 0;
     InputState input;

@@ -7,6 +7,7 @@
 #include "persist/run_state.h"
 #include "shell/display_wiring.h"
 #include "shell/input_handler.h"
+#include "shell/menu_commands.h"
 #include "shell/runtime_settings.h"
 #include "sound/sound_channels.h"
 #include "vm/debugger_link.h"
@@ -108,8 +109,9 @@ void shut_down_cleanly(Runtime& rt) {
 }
 
 void close_requested(Runtime& rt) {
+    // GUIEXITDLG: the game's close event, carried out as a request.
     if (env_int(rt.env, EnvInt::GUIEXITDLG) != 0) {
-        rt.shell.close_request_pending = true;
+        post_request(rt, kRequestClose);
         return;
     }
     if (rt.shell.closing) {

@@ -4,7 +4,6 @@
 #include "shell/runtime_settings.h"
 #include "sound/sound_calls.h"
 #include "sound/sound_channels.h"
-#include "text/message_records.h"
 
 namespace tovrel {
 namespace {
@@ -43,18 +42,6 @@ void wire_sound(Runtime& rt) {
     register_sound_calls(rt.vm.syscalls);
     sound.hooks.setting = [&rt](SoundSetting s) { return read_runtime_setting(rt, setting_of(s)); };
     sound.engine.warning_box = [&rt](std::string_view text) { show_warning(rt.boxes, text); };
-    // A voice goes through the message window as its record: logged for the
-    // backlog's replays, then played.
-    sound.hooks.voice_record = [&rt](std::string_view record) {
-        if (!rt.vm.current) {
-            return false;
-        }
-        apply_record(rt.text, rt.vm, *rt.vm.current, record, false);
-        return true;
-    };
-    rt.text.window.hooks.play_voice = [&rt](std::string_view name, int32_t loop) {
-        play_voice_record(rt.sound, name, loop);
-    };
 }
 
 void start_sound(Runtime& rt) {

@@ -1,5 +1,6 @@
-// The hooks by which one subsystem of the shell reaches another: the menu's
-// screen modes and movie, saving's menu refresh and movie stop.
+// The hooks by which one subsystem reaches another: the menu's screen modes,
+// movie and texts; what saving keeps of the text and sound; voices through
+// the message window; a movie's sound in the mixer.
 #pragma once
 
 #include "shell/runtime.h"

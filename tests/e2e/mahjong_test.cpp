@@ -24,12 +24,12 @@ std::string hash_ref(const char* name) {
 // Every variable of the table: integers 0, arrays of their full size.
 std::string declarations() {
     std::string s;
-    for (const mahjong::TableVarSpec& spec : mahjong::table_var_specs()) {
-        if (spec.capacity == 0) {
-            s += "    push 0\n    set.pop " + hash_ref(spec.name) + "\n";
+    for (const mahjong::TableVarLayout& layout : mahjong::table_var_layouts()) {
+        if (layout.capacity == 0) {
+            s += "    push 0\n    set.pop " + hash_ref(layout.name) + "\n";
         } else {
-            s += "    push " + std::to_string(spec.capacity) + "\n    sys int_array_create 1\n" +
-                 "    iaset.pop " + hash_ref(spec.name) + ":int[]\n";
+            s += "    push " + std::to_string(layout.capacity) + "\n    sys int_array_create 1\n" +
+                 "    iaset.pop " + hash_ref(layout.name) + ":int[]\n";
         }
     }
     return s;
@@ -126,7 +126,7 @@ TEST(Mahjong, UndeclaredVariablesEachGetTheirBoxOnEveryCall) {
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::string log = read_file(g.log_path());
-    int imported = static_cast<int>(mahjong::table_var_specs().size()) - 11; // not the results
+    int imported = static_cast<int>(mahjong::table_var_layouts().size()) - 11; // not the results
     EXPECT_EQ(count_of(log, "が発見できませんでした"), 2 * imported);
     EXPECT_NE(log.find("box error item[@M_maj_mode@GLOBAL]が発見できませんでした"),
               std::string::npos)

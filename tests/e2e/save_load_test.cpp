@@ -167,9 +167,9 @@ TEST(SaveLoad, ALoadRestartsTheMusicOfTheSavePoint) {
     GameRunner g;
     g.write("fastdata/tovrel.env", std::string(kEnv) + "MUSICVOL 1000\n");
     g.pack("fastdata");
-    ToneSpec spec;
-    spec.ms = 3000;
-    std::vector<int16_t> samples = tone_samples(spec);
+    ToneShape shape;
+    shape.ms = 3000;
+    std::vector<int16_t> samples = tone_samples(shape);
     std::vector<uint8_t> wav = pcm_wav_file(samples, 2, 44100);
     g.write("data/theme.wav", std::string(wav.begin(), wav.end()));
     g.pack("data");

@@ -38,10 +38,10 @@ constexpr const char* kScript = R"(.entry $main@GLOBAL
 )";
 
 std::vector<int16_t> tone(int32_t ms, double hz) {
-    ToneSpec spec;
-    spec.ms = ms;
-    spec.from_hz = spec.to_hz = hz;
-    return tone_samples(spec);
+    ToneShape shape;
+    shape.ms = ms;
+    shape.from_hz = shape.to_hz = hz;
+    return tone_samples(shape);
 }
 
 std::string text_of(const std::vector<uint8_t>& b) {

@@ -8,7 +8,7 @@
 namespace tovrel::test {
 namespace {
 
-using mahjong::TableVarSpec;
+using mahjong::TableVarLayout;
 
 class VariableBridge : public VmTest {
   protected:
@@ -22,14 +22,14 @@ class VariableBridge : public VmTest {
     }
     // Declares every variable of the exchange but the one named.
     void declare_all(std::string_view except = {}, int32_t array_size = 0) {
-        for (const TableVarSpec& spec : mahjong::table_var_specs()) {
-            if (spec.name == except) {
+        for (const TableVarLayout& layout : mahjong::table_var_layouts()) {
+            if (layout.name == except) {
                 continue;
             }
-            VariableTable& table = spec.name[0] == '#' ? vm.eternals : vm.globals;
-            Value* v = table.append(name_hash(spec.name), StorageClass::Global);
-            if (spec.capacity > 0) {
-                int32_t n = array_size > 0 ? array_size : spec.capacity;
+            VariableTable& table = layout.name[0] == '#' ? vm.eternals : vm.globals;
+            Value* v = table.append(name_hash(layout.name), StorageClass::Global);
+            if (layout.capacity > 0) {
+                int32_t n = array_size > 0 ? array_size : layout.capacity;
                 v->kind = ValueKind::IntArray;
                 v->a = new_array(ValueKind::IntArray, n, 1, 1);
             }

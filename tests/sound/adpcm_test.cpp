@@ -14,13 +14,13 @@ class AdpcmTest : public SoundTest {
     // The tone through sox into data/NAME.wav (ADPCM) and data/NAME_ref.wav
     // (sox's own decoding of it, 16-bit PCM).
     void encode(const std::string& name, int32_t channels) {
-        ToneSpec spec;
-        spec.ms = 700;
-        spec.from_hz = 200;
-        spec.to_hz = 5000;
-        spec.amplitude = 0.9;
-        spec.channels = channels;
-        dir.write("src.wav", to_text(pcm_wav_file(tone_samples(spec), channels, 44100)));
+        ToneShape shape;
+        shape.ms = 700;
+        shape.from_hz = 200;
+        shape.to_hz = 5000;
+        shape.amplitude = 0.9;
+        shape.channels = channels;
+        dir.write("src.wav", to_text(pcm_wav_file(tone_samples(shape), channels, 44100)));
         std::filesystem::create_directories(dir / "data");
         std::string adpcm = (dir / "data" / (name + ".wav")).string();
         std::string ref = (dir / "data" / (name + "_ref.wav")).string();

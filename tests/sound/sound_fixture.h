@@ -54,12 +54,12 @@ class SoundTest : public VmTest {
     }
     static std::vector<int16_t> tone(int32_t ms, double hz, int32_t channels = 2,
                                      int32_t rate = 44100) {
-        ToneSpec spec;
-        spec.ms = ms;
-        spec.from_hz = spec.to_hz = hz;
-        spec.channels = channels;
-        spec.rate = rate;
-        return tone_samples(spec);
+        ToneShape shape;
+        shape.ms = ms;
+        shape.from_hz = shape.to_hz = hz;
+        shape.channels = channels;
+        shape.rate = rate;
+        return tone_samples(shape);
     }
 
     std::map<SoundSetting, int32_t> settings = {

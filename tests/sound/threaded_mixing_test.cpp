@@ -44,9 +44,9 @@ class RealTimePlatform final : public Platform {
 
 TEST(ThreadedMixing, StreamsPlayAndEndWhileTheMainThreadAsks) {
     TempDir dir;
-    ToneSpec spec;
-    spec.ms = 400;
-    std::vector<uint8_t> wav = pcm_wav_file(tone_samples(spec), 2, 44100);
+    ToneShape shape;
+    shape.ms = 400;
+    std::vector<uint8_t> wav = pcm_wav_file(tone_samples(shape), 2, 44100);
     dir.write("data/t.wav", std::string(wav.begin(), wav.end()));
     RealTimePlatform platform;
     MessageBoxes boxes{platform};

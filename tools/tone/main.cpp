@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return tovrel::usage_error(kHelp, "one output file is needed");
     }
     const std::string& out = line.operands[0];
-    tovrel::ToneSpec spec;
+    tovrel::ToneShape shape;
     bool to_given = false;
     for (const tovrel::CommandLine::Option& o : line.options) {
         double v = 0;
@@ -54,32 +54,32 @@ int main(int argc, char** argv) {
             return tovrel::usage_error(kHelp, "--" + o.name + " needs a number");
         }
         if (o.name == "ms") {
-            spec.ms = static_cast<int32_t>(v);
+            shape.ms = static_cast<int32_t>(v);
         } else if (o.name == "hz") {
-            spec.from_hz = v;
+            shape.from_hz = v;
         } else if (o.name == "to") {
-            spec.to_hz = v;
+            shape.to_hz = v;
             to_given = true;
         } else if (o.name == "rate") {
-            spec.rate = static_cast<int32_t>(v);
+            shape.rate = static_cast<int32_t>(v);
         } else if (o.name == "channels") {
-            spec.channels = static_cast<int32_t>(v);
+            shape.channels = static_cast<int32_t>(v);
         } else if (o.name == "amp") {
-            spec.amplitude = v;
+            shape.amplitude = v;
         }
     }
     if (!to_given) {
-        spec.to_hz = spec.from_hz;
+        shape.to_hz = shape.from_hz;
     }
-    if (spec.ms <= 0 || spec.rate < 1000 || spec.rate > 192000 || spec.channels < 1 ||
-        spec.channels > 2 || spec.amplitude < 0 || spec.amplitude > 1) {
+    if (shape.ms <= 0 || shape.rate < 1000 || shape.rate > 192000 || shape.channels < 1 ||
+        shape.channels > 2 || shape.amplitude < 0 || shape.amplitude > 1) {
         return tovrel::usage_error(kHelp,
                                    "--ms > 0, --rate 1000..192000, --channels 1|2, --amp 0..1");
     }
-    std::vector<int16_t> samples = tovrel::tone_samples(spec);
+    std::vector<int16_t> samples = tovrel::tone_samples(shape);
     std::vector<uint8_t> bytes = out.ends_with(".ogg")
-                                     ? tovrel::ogg_vorbis_file(samples, spec.channels, spec.rate)
-                                     : tovrel::pcm_wav_file(samples, spec.channels, spec.rate);
+                                     ? tovrel::ogg_vorbis_file(samples, shape.channels, shape.rate)
+                                     : tovrel::pcm_wav_file(samples, shape.channels, shape.rate);
     std::FILE* f = std::fopen(out.c_str(), "wb");
     if (bytes.empty() || !f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
         std::fclose(f) != 0) {

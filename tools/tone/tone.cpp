@@ -23,19 +23,19 @@ void append_page(std::vector<uint8_t>& out, const ogg_page& page) {
 
 } // namespace
 
-std::vector<int16_t> tone_samples(const ToneSpec& spec) {
-    const int64_t frames = static_cast<int64_t>(spec.rate) * spec.ms / 1000;
+std::vector<int16_t> tone_samples(const ToneShape& shape) {
+    const int64_t frames = static_cast<int64_t>(shape.rate) * shape.ms / 1000;
     std::vector<int16_t> out;
-    out.reserve(static_cast<size_t>(frames * spec.channels));
+    out.reserve(static_cast<size_t>(frames * shape.channels));
     double phase[2] = {0, 0};
     const double ratio[2] = {1.0, 1.5};
     for (int64_t i = 0; i < frames; ++i) {
         double t = frames > 1 ? static_cast<double>(i) / static_cast<double>(frames - 1) : 0;
-        double hz = spec.from_hz + (spec.to_hz - spec.from_hz) * t;
-        for (int32_t c = 0; c < spec.channels; ++c) {
-            double v = std::sin(phase[c % 2]) * spec.amplitude * 32767.0;
+        double hz = shape.from_hz + (shape.to_hz - shape.from_hz) * t;
+        for (int32_t c = 0; c < shape.channels; ++c) {
+            double v = std::sin(phase[c % 2]) * shape.amplitude * 32767.0;
             out.push_back(static_cast<int16_t>(std::lround(v)));
-            phase[c % 2] += 2 * std::numbers::pi * hz * ratio[c % 2] / spec.rate;
+            phase[c % 2] += 2 * std::numbers::pi * hz * ratio[c % 2] / shape.rate;
         }
     }
     return out;

@@ -7,7 +7,7 @@
 
 namespace tovrel {
 
-struct ToneSpec {
+struct ToneShape {
     int32_t rate = 44100;
     int32_t channels = 2;
     int32_t ms = 1000;
@@ -17,7 +17,7 @@ struct ToneSpec {
 };
 
 // Interleaved; the right channel a fifth above the left in stereo.
-std::vector<int16_t> tone_samples(const ToneSpec& spec);
+std::vector<int16_t> tone_samples(const ToneShape& shape);
 
 // A RIFF WAVE file of 16-bit PCM.
 std::vector<uint8_t> pcm_wav_file(const std::vector<int16_t>& samples, int32_t channels,
