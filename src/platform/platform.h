@@ -4,6 +4,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/display_mode.h"
+#include "platform/form_dialog_view.h"
 #include "platform/frame_view.h"
 #include "platform/instance_lock.h"
 #include "platform/menu_bar.h"
@@ -85,6 +86,11 @@ class Platform {
     // gives what the player did. By default the dialog is cancelled.
     virtual SlotDialogStep slot_dialog_step(const SlotDialogView&) {
         return {SlotDialogAction::Cancel, -1};
+    }
+    // One step of a modal settings dialog (about 20 ms), as the slot chooser's.
+    // By default the dialog is cancelled.
+    virtual FormDialogStep form_dialog_step(const FormDialogView&) {
+        return {FormAction::Cancel, 0, 0, {}};
     }
     // Starts argv[0] (searched in PATH) with these arguments in the folder (the
     // current one when empty), without a shell and without waiting.

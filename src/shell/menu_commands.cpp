@@ -221,10 +221,10 @@ void run_menu_command(Runtime& rt, int32_t id) {
         about_box(rt);
         break;
     case 40005:
-        open_dialog(rt, "SPEEDDIALOG");
+        open_dialog(rt, "SPEEDCONFIG");
         break;
     case 40006:
-        open_dialog(rt, "SOUNDDIALOG");
+        open_dialog(rt, "VOLUMECONFIG");
         break;
     case 40007:
         capture_screen_command(rt);
@@ -287,7 +287,7 @@ void run_menu_command(Runtime& rt, int32_t id) {
         rt.platform.set_topmost(rt.shell.window.topmost != 0);
         break;
     case 40035:
-        open_dialog(rt, "FONTDIALOG");
+        open_dialog(rt, "SELFONT");
         break;
     case 40037:
         open_error_log(rt);

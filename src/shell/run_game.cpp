@@ -76,23 +76,6 @@ void detach_debugger(Runtime& rt) {
     }
 }
 
-// Once per scheduler pass and in every modal wait.
-void pump(Runtime& rt) {
-    // Also while no frame is drawn (the redraw lock): the window as it stands.
-    take_due_screenshots(rt);
-    show_sound_boxes(rt);
-    if (rt.shell.debugger_attached) {
-        debugger_poll(rt.vm);
-    }
-    if (rt.options.run_for_ms != 0 &&
-        rt.platform.now_ms() - rt.shell.started_ms >= rt.options.run_for_ms) {
-        rt.options.run_for_ms = 0;
-        shut_down_cleanly(rt);
-    }
-    poll_joystick(rt);
-    pump_messages(rt.pump);
-}
-
 void system_end(Runtime& rt) {
     shut_down_cleanly(rt);
     pump_messages(rt.pump);
@@ -204,6 +187,22 @@ void wire_general_hooks(Runtime& rt) {
 
 } // namespace
 
+void pump_once(Runtime& rt) {
+    // Also while no frame is drawn (the redraw lock): the window as it stands.
+    take_due_screenshots(rt);
+    show_sound_boxes(rt);
+    if (rt.shell.debugger_attached) {
+        debugger_poll(rt.vm);
+    }
+    if (rt.options.run_for_ms != 0 &&
+        rt.platform.now_ms() - rt.shell.started_ms >= rt.options.run_for_ms) {
+        rt.options.run_for_ms = 0;
+        shut_down_cleanly(rt);
+    }
+    poll_joystick(rt);
+    pump_messages(rt.pump);
+}
+
 void wire_runtime(Runtime& rt) {
     Vm& vm = rt.vm;
     register_vm_calls(vm.syscalls);
@@ -222,7 +221,7 @@ void wire_runtime(Runtime& rt) {
 
     Scheduler& s = vm.sched;
     s.settings.virtual_clock = rt.options.virtual_clock;
-    s.hooks.pump = [&rt](Vm&) { pump(rt); };
+    s.hooks.pump = [&rt](Vm&) { pump_once(rt); };
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
     wire_idle_wait(rt);

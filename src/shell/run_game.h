@@ -10,6 +10,10 @@ namespace tovrel {
 // and adds every family of system calls.
 void wire_runtime(Runtime& rt);
 
+// Once per scheduler pass and in every modal wait: due screenshots, the
+// sound's boxes, the debugger, the --run-for end, controllers and messages.
+void pump_once(Runtime& rt);
+
 // Start-up up to the main loop; ends the process where start-up must.
 void start_game(Runtime& rt);
 

@@ -338,6 +338,9 @@ std::string HeadlessPlatform::load_dialog_script(std::string_view text) {
     for (auto& file : script.file_dialogs) {
         save_answers_.push_back(std::move(file));
     }
+    for (auto& form : script.form_dialogs) {
+        form_answers_.queue(std::move(form));
+    }
     return "";
 }
 

@@ -4,6 +4,7 @@
 // the retry box) and logged, a clipboard kept in memory.
 #pragma once
 
+#include "platform/headless/form_dialog_answers.h"
 #include "platform/headless/input_script.h"
 #include "platform/headless/virtual_audio.h"
 #include "platform/platform.h"
@@ -149,6 +150,11 @@ class HeadlessPlatform final : public Platform {
     // The slot chooser takes its steps from the dialog script and logs what it
     // shows ("dialog ..." lines); without a script it is cancelled.
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
+    // The settings dialogs take their steps from the script's "form" lines and
+    // log what they show ("form ..." lines); without one they are cancelled.
+    FormDialogStep form_dialog_step(const FormDialogView& view) override {
+        return form_answers_.step(view, log_, [this](uint32_t ms) { sleep_ms(ms); });
+    }
     // Adds the dialogs of a dialog script; "" or the parse error.
     std::string load_dialog_script(std::string_view text);
     bool start_program(const std::vector<std::string>& argv, const std::string& folder) override {
@@ -220,6 +226,7 @@ class HeadlessPlatform final : public Platform {
     std::vector<SlotDialogStep> slot_steps_; // of the open slot chooser
     size_t next_slot_step_ = 0;
     bool slot_dialog_open_ = false;
+    FormDialogAnswers form_answers_;
     int32_t logged_tab_ = -1;
     std::optional<std::string> desktop_;
     std::vector<ScriptBoxRecord> script_boxes_;
