@@ -15,6 +15,7 @@
 #include "shell/message_pump.h"
 #include "shell/mouse_events.h"
 #include "shell/settings_store.h"
+#include "shell/user_settings.h"
 #include "shell/window_placement.h"
 #include "sound/sound.h"
 #include "storage/storage.h"
@@ -92,6 +93,7 @@ struct ShellState {
     JoystickState joystick;
     ButtonRegistry buttons;
     MouseEvents mouse_events;
+    UserSettings user;
 };
 
 struct Runtime {
