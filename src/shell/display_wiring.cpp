@@ -64,22 +64,26 @@ int display_handler(void* runtime, const WindowMessage& m) {
     return 0;
 }
 
-// RegWidth3 and RegHeight3 as the display code takes them: 0 = none, raised
-// to the client size (three quarters of its height in wide mode), at most
-// 1920 x 1200.
-void hand_over_stored_size(Runtime& rt, int32_t w, int32_t h) {
+} // namespace
+
+StoredScreenSize stored_full_screen_size(const Runtime& rt, int32_t w, int32_t h) {
     int32_t sw = read_runtime_setting(rt, Setting::RegWidth3);
     int32_t sh = read_runtime_setting(rt, Setting::RegHeight3);
     int32_t min_h = read_runtime_setting(rt, Setting::WideMode) != 0 ? 3 * h / 4 : h;
+    // Raised first, then limited, so a client wider than 1920 still gets 1920.
     if (sw != 0) {
-        set_full_screen_size(rt.graphics.display, std::clamp(sw, w, 1920), 0);
+        sw = std::min(std::max(sw, w), 1920);
     }
     if (sh != 0) {
-        set_full_screen_size(rt.graphics.display, 0, std::clamp(sh, min_h, 1200));
+        sh = std::min(std::max(sh, min_h), 1200);
     }
+    return {sw, sh};
 }
 
-} // namespace
+void hand_over_stored_size(Runtime& rt, int32_t w, int32_t h) {
+    StoredScreenSize s = stored_full_screen_size(rt, w, h);
+    set_full_screen_size(rt.graphics.display, s.width, s.height);
+}
 
 void wire_display(Runtime& rt) {
     Graphics& g = rt.graphics;

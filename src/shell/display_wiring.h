@@ -15,6 +15,16 @@ void wire_display(Runtime& rt);
 void start_display(Runtime& rt);
 // After the start script's initialisation: the full screen of the last run.
 void restore_saved_full_screen(Runtime& rt);
+// RegWidth3 and RegHeight3 as the display code takes them for a client of
+// w x h: 0 = none, raised to the client size (three quarters of its height in
+// wide mode), at most 1920 x 1200.
+struct StoredScreenSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+StoredScreenSize stored_full_screen_size(const Runtime& rt, int32_t w, int32_t h);
+// The stored size, where set, becomes the full-screen size FW x FH.
+void hand_over_stored_size(Runtime& rt, int32_t w, int32_t h);
 // Menu items "full screen" and "window": the switch, or the game's request
 // when it handles screen modes itself (IGNORESCREENMODE).
 void switch_screen_mode(Runtime& rt, bool full_screen);

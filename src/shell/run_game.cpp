@@ -8,6 +8,7 @@
 #include "shell/display_wiring.h"
 #include "shell/env_ranges.h"
 #include "shell/fast_read_list.h"
+#include "shell/font_screen_wiring.h"
 #include "shell/graphics_wiring.h"
 #include "shell/idle_wait.h"
 #include "shell/input_handler.h"
@@ -242,6 +243,7 @@ void wire_runtime(Runtime& rt) {
     // Settings changed since the last flushed value reach the file at any end.
     rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
     wire_main_menu(rt);
+    wire_font_screen_dialogs(rt);
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {
