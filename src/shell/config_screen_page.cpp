@@ -7,14 +7,16 @@ namespace tovrel {
 namespace {
 
 constexpr int32_t kTopmostId = 1005;
+constexpr int32_t kSavePositionId = 1006;
+constexpr int32_t kWindowId = 1054;
+constexpr int32_t kFullScreenId = 1055;
 
 class ScreenPage final : public FormPageModel {
   public:
     explicit ScreenPage(Runtime& rt)
-        : rt_(rt), choice_(rt, fill_screen_mode_list(screen_mode_query(rt, false))) {
-        show_current();
-        save_position_ = read_runtime_setting(rt, Setting::SaveScreenpos) != 0;
-    }
+        : rt_(rt), choice_(rt, fill_screen_mode_list(screen_mode_query(rt, false))),
+          full_screen_(rt.graphics.display.full_screen), topmost_(rt.shell.window.topmost != 0),
+          save_position_(read_runtime_setting(rt, Setting::SaveScreenpos) != 0) {}
 
     FormPage page() override {
         FormPage p;
@@ -81,20 +83,11 @@ class ScreenPage final : public FormPageModel {
     void cancel() override {}
 
   private:
-    static constexpr int32_t kWindowId = 1054;
-    static constexpr int32_t kFullScreenId = 1055;
-    static constexpr int32_t kSavePositionId = 1006;
-
-    void show_current() {
-        full_screen_ = rt_.graphics.display.full_screen;
-        topmost_ = rt_.shell.window.topmost != 0;
-    }
-
     Runtime& rt_;
     ScreenChoice choice_;
-    bool full_screen_ = false;
-    bool topmost_ = false;
-    bool save_position_ = true;
+    bool full_screen_;
+    bool topmost_;
+    bool save_position_;
 };
 
 } // namespace
