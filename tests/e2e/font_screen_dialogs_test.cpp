@@ -98,6 +98,35 @@ TEST(FontScreenDialogs, TheFontDialogGivesTheScriptThePlayersChoice) {
         << r.err;
 }
 
+// The menu's font item (offered with FONTSEL 1) changes what the script reads.
+TEST(FontScreenDialogs, TheFontItemOfTheMenuChangesTheSelectableFont) {
+    GameRunner g;
+    make_game(g, std::string(kFontEnv) + "FONTSEL 1\n", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 0
+    spush "IPA明朝"
+    sys.void font_select_set 2
+    push 500
+    sys.void time_wait 1
+    sys font_select_get 0
+    sys.void debugout 1
+    sys.void system_end 0
+    ret
+)");
+    fs::path input = g.log_path("input.txt");
+    write_file(input, "100 menu 40035\n");
+    std::string dialogs = dialogs_file(g, "dialogs.txt", "form SELFONT set 1009 0; ok\n");
+    RunResult r = g.run({"--headless", "--input", input.string(), "--dialogs", dialogs, "--log",
+                         g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> items = font_list_items(r.err);
+    ASSERT_GE(items.size(), 2u) << r.err;
+    EXPECT_NE(items[0], "IPA明朝") << "IPAゴシック sorts before it";
+    EXPECT_EQ(read_file(g.log_path()), "debug " + items[0] + " \n");
+}
+
 constexpr const char* kScreenEnv = "TITLEBAR screens\nREG_GLOBAL E2E\nREG_LOCAL SCREENS\n"
                                    "CLIENT_WIDTH 800\nCLIENT_HEIGHT 600\n";
 
