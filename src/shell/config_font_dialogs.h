@@ -11,9 +11,10 @@
 
 namespace tovrel {
 
-// SELFONT over the given names (Shift-JIS); run_font_dialog lists the
-// installed families.
+// SELFONT over the given names (Shift-JIS), or over the installed families
+// that pass the filter.
 std::unique_ptr<FormDialog> make_font_dialog(Runtime& rt, std::vector<std::string> names);
+std::unique_ptr<FormDialog> make_font_dialog(Runtime& rt);
 // Modal; OK puts the chosen name into the selectable font, nothing is stored.
 void run_font_dialog(Runtime& rt);
 
