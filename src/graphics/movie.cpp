@@ -132,18 +132,22 @@ void lay_movie_over(const Graphics& g, FrameView& frame) {
                           m.decoder->output_height()};
 }
 
-void movie_hide(Graphics& g) {
+bool movie_hide(Graphics& g) {
     Movie& m = *g.movie;
-    if (++m.hide_count == 1) {
-        add_window_rect(g, m.shown);
+    if (++m.hide_count != 1) {
+        return false;
     }
+    add_window_rect(g, m.shown);
+    return m.decoder != nullptr;
 }
 
-void movie_show(Graphics& g) {
+bool movie_show(Graphics& g) {
     Movie& m = *g.movie;
-    if (m.hide_count > 0 && --m.hide_count == 0 && m.decoder) {
-        place(g);
+    if (m.hide_count == 0 || --m.hide_count != 0 || !m.decoder) {
+        return false;
     }
+    place(g);
+    return true;
 }
 
 } // namespace tovrel

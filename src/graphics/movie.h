@@ -66,8 +66,9 @@ bool movie_playing(const Graphics& g);
 void advance_movie(Graphics& g);
 // The movie's picture over the window, when one is shown.
 void lay_movie_over(const Graphics& g, FrameView& frame);
-// Around dialogs: a hidden movie shows nothing until the last show.
-void movie_hide(Graphics& g);
-void movie_show(Graphics& g);
+// Around dialogs: a hidden movie shows nothing until the last show. Each is
+// true when an open movie went out of sight or came back.
+bool movie_hide(Graphics& g);
+bool movie_show(Graphics& g);
 
 } // namespace tovrel

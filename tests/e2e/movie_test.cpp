@@ -281,6 +281,54 @@ TEST(MovieSound, TheMoviesToneIsHeard) {
     EXPECT_TRUE(loud(300, 900)) << "the movie's tone is not heard";
 }
 
+// The slot chooser and the file dialog hide a playing movie while they are
+// open and show it again; a dialog without a movie logs nothing.
+TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", movie_script(R"(    push 0
+    push 1
+    sys.void loadsave_dialog 2
+)" + std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play_loop 6
+    push 0
+    push 0
+    sys.void loadsave_dialog 2
+    sys.void save_as_dialog 0
+    spush "after"
+    call $say@GLOBAL 1
+)"));
+    g.pack("scenario");
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    RunResult made = g.run_program(TOVREL_FFMPEG,
+                                   {"-v", "error", "-f", "lavfi", "-i",
+                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
+                                   "/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::path dialogs = g.log_path("dialogs.txt");
+    std::ofstream(dialogs) << "slots cancel\nslots cancel\nfile cancel\n";
+    std::filesystem::path dir = g.log_path("shots");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--run-for", "600",
+                         "--dialogs", dialogs.string(), "--shot-at", "400", "--shot-dir",
+                         dir.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(g.log_path());
+    EXPECT_NE(log.find("movie hidden\nmovie shown\nmovie hidden\nmovie shown\ndebug after 1 "),
+              std::string::npos)
+        << log;
+    size_t hidden = 0;
+    for (size_t at = log.find("movie hidden"); at != std::string::npos;
+         at = log.find("movie hidden", at + 1)) {
+        ++hidden;
+    }
+    EXPECT_EQ(hidden, 2u) << "the first dialog had no movie to hide: " << log;
+    Rgb shot;
+    ASSERT_TRUE(read_rgb_png(dir / "shot-400.png", shot));
+    EXPECT_EQ(colour_at(shot, 72, 54), Colour::Red) << "the movie is back after the dialogs";
+}
+
 INSTANTIATE_TEST_SUITE_P(E2E, Movies, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<MovieCase>& p) {
                              return std::string(p.param.name);

@@ -79,16 +79,19 @@ TEST_F(MovieHiding, ASecondHideAndOneShowLeaveItHiddenTheSecondShowRestoresIt) {
         return f.overlay != nullptr;
     };
     EXPECT_TRUE(shown());
-    movie_hide(g);
-    movie_hide(g);
-    movie_show(g);
+    EXPECT_TRUE(movie_hide(g));
+    EXPECT_FALSE(movie_hide(g));
+    EXPECT_FALSE(movie_show(g));
     EXPECT_FALSE(shown());
-    movie_show(g);
+    EXPECT_TRUE(movie_show(g));
     EXPECT_TRUE(shown());
+    EXPECT_FALSE(movie_show(g)) << "a show without a hide";
     EXPECT_TRUE(movie_playing(g));
     stop_movie(g);
     EXPECT_FALSE(shown());
     EXPECT_FALSE(movie_playing(g));
+    EXPECT_FALSE(movie_hide(g)) << "no movie to hide";
+    EXPECT_FALSE(movie_show(g));
 }
 
 } // namespace
