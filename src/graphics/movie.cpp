@@ -121,6 +121,13 @@ void advance_movie(Graphics& g) {
     }
 }
 
+bool movie_covers(const Graphics& g, int32_t x, int32_t y) {
+    const Movie& m = *g.movie;
+    const WindowRect& r = m.shown;
+    return m.decoder && m.hide_count == 0 && x >= r.x && x < r.x + r.width && y >= r.y &&
+           y < r.y + r.height;
+}
+
 void lay_movie_over(const Graphics& g, FrameView& frame) {
     const Movie& m = *g.movie;
     if (!m.decoder || m.hide_count > 0 || !m.decoder->picture()) {

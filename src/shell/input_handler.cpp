@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/sjis.h"
+#include "graphics/movie.h"
 #include "graphics/view.h"
 #include "shell/input_state.h"
 #include "shell/menu_state.h"
@@ -68,12 +69,20 @@ void key_up(Runtime& rt, int32_t code) {
     }
 }
 
-void button_down(Runtime& rt, int32_t code) {
-    rt.platform.capture_mouse(true);
+// A press on the movie is a click on a child window: the code goes down and
+// up at once and the mouse is not captured.
+void button_down(Runtime& rt, int32_t code, int32_t x, int32_t y) {
+    bool on_movie = movie_covers(rt.graphics, x, y);
+    if (!on_movie) {
+        rt.platform.capture_mouse(true);
+    }
     if (code != kMouseMiddle) {
         leave_skip(rt.vm);
     }
     press_button(rt.shell.input, code, now(rt));
+    if (on_movie) {
+        release_button(rt.shell.input, code);
+    }
 }
 
 void button_up(Runtime& rt, int32_t code) {
@@ -124,7 +133,7 @@ int input_handler(void* runtime, const WindowMessage& m) {
     case kMsgRButtonDown:
     case kMsgRButtonDblClk:
     case kMsgMButtonDown:
-        button_down(rt, e.code);
+        button_down(rt, e.code, e.x, e.y);
         break;
     case kMsgLButtonUp:
     case kMsgRButtonUp:

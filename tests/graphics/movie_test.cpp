@@ -79,7 +79,17 @@ TEST_F(MovieHiding, ASecondHideAndOneShowLeaveItHiddenTheSecondShowRestoresIt) {
         return f.overlay != nullptr;
     };
     EXPECT_TRUE(shown());
+    const WindowRect at = g.movie->shown;
+    struct Point {
+        int32_t x, y;
+        bool covered;
+    };
+    for (Point p : {Point{at.x, at.y, true}, Point{at.x + at.width - 1, at.y + at.height - 1, true},
+                    Point{at.x - 1, at.y, false}, Point{at.x, at.y + at.height, false}}) {
+        EXPECT_EQ(movie_covers(g, p.x, p.y), p.covered) << p.x << "," << p.y;
+    }
     EXPECT_TRUE(movie_hide(g));
+    EXPECT_FALSE(movie_covers(g, at.x, at.y)) << "a hidden movie takes no clicks";
     EXPECT_FALSE(movie_hide(g));
     EXPECT_FALSE(movie_show(g));
     EXPECT_FALSE(shown());
@@ -90,6 +100,7 @@ TEST_F(MovieHiding, ASecondHideAndOneShowLeaveItHiddenTheSecondShowRestoresIt) {
     stop_movie(g);
     EXPECT_FALSE(shown());
     EXPECT_FALSE(movie_playing(g));
+    EXPECT_FALSE(movie_covers(g, at.x, at.y)) << "a stopped movie takes no clicks";
     EXPECT_FALSE(movie_hide(g)) << "no movie to hide";
     EXPECT_FALSE(movie_show(g));
 }
