@@ -101,12 +101,9 @@ void pointer_at(Runtime& rt, int32_t cx, int32_t cy) {
         }
         return;
     }
-    if (in.pointer_mode == kPointerKeyboard && (cx != in.client_x || cy != in.client_y)) {
-        in.pointer_mode = kPointerMouse;
+    if (move_pointer(in, cx, cy)) {
         show_cursor(rt);
     }
-    in.client_x = cx;
-    in.client_y = cy;
     if (in.pointer_mode == kPointerMouse) {
         in.mouse_x = window_to_page_x(view, cx);
         in.mouse_y = window_to_page_y(view, cy);
@@ -142,6 +139,9 @@ int input_handler(void* runtime, const WindowMessage& m) {
         break;
     case kMsgMouseMove:
         break;
+    case kMsgMouseLeave:
+        pointer_left(in);
+        return 0;
     case kMsgDeviceChange:
         // A controller plugged in: polling starts again.
         set_joystick_device_mode(rt.shell.joystick, rt.shell.joystick.device_mode);
@@ -229,6 +229,7 @@ SyscallResult input_reset(const SyscallArgs& call) {
     register_window_handler(rt.pump.chain, {input_handler, &rt});
     in.keys_disabled = false;
     reset_input(in);
+    in.keys_owned = false;
     caps_lock_off_unless_locked(rt);
     rt.shell.joystick.mapping_mode = 1;
     return done_int(call, 0);

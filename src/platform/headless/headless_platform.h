@@ -161,6 +161,11 @@ class HeadlessPlatform final : public Platform {
         programs_.push_back({argv, folder});
         return true;
     }
+    // Its end is the input script's "program-exit" line.
+    bool start_watched_program(const std::vector<std::string>& argv,
+                               const std::string& folder) override {
+        return start_program(argv, folder);
+    }
     bool open_url(std::string_view url) override {
         urls_.emplace_back(url);
         return true;

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/process.h"
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
@@ -381,9 +382,31 @@ void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
     SDL_WarpMouseInWindow(window_, rx, ry);
 }
 
+bool SdlPlatform::start_watched_program(const std::vector<std::string>& argv,
+                                        const std::string& folder) {
+    pid_t pid = spawn_child(argv, folder);
+    if (pid < 0) {
+        return false;
+    }
+    watched_.push_back(pid);
+    return true;
+}
+
 bool SdlPlatform::poll_event(PlatformEvent& event) {
     SDL_Event sdl;
     audio_.retry(SDL_GetTicks64());
+    if (next_pending_ == pending_.size() && !watched_.empty()) {
+        pending_.clear();
+        next_pending_ = 0;
+        std::erase_if(watched_, [this](int pid) {
+            int status = 0;
+            if (!child_ended(pid, status)) {
+                return false;
+            }
+            pending_.push_back(event_of(EventKind::ProgramEnded, status));
+            return true;
+        });
+    }
     while (next_pending_ == pending_.size()) {
         pending_.clear();
         next_pending_ = 0;
@@ -502,6 +525,9 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             pending_.push_back(event_of(EventKind::FocusLost));
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pending_.push_back(event_of(EventKind::MouseLeave));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             show_texture();
