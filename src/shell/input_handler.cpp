@@ -1,12 +1,12 @@
 #include "shell/input_handler.h"
 
 #include "base/cp932.h"
-#include "base/sjis.h"
 #include "graphics/movie.h"
 #include "graphics/view.h"
 #include "shell/input_state.h"
 #include "shell/menu_state.h"
 #include "shell/runtime_settings.h"
+#include "shell/script_compile.h"
 #include "vm/call_args.h"
 #include "vm/editor_launch.h"
 #include "vm/skip_modes.h"
@@ -110,10 +110,6 @@ void pointer_at(Runtime& rt, int32_t cx, int32_t cy) {
     }
 }
 
-bool is_source_file(std::string_view path) {
-    return sjis::ends_with_nocase(path, ".tvs") || sjis::ends_with_nocase(path, ".txt");
-}
-
 int input_handler(void* runtime, const WindowMessage& m) {
     Runtime& rt = *static_cast<Runtime*>(runtime);
     InputState& in = rt.shell.input;
@@ -158,9 +154,7 @@ int input_handler(void* runtime, const WindowMessage& m) {
         if (rt.vm.general.drop_accepted) {
             rt.vm.general.dropped_file = to_cp932_or_raw(e.text);
         }
-        if (is_source_file(e.text)) {
-            compile_dropped_file(rt.vm, e.text);
-        }
+        compile_dropped_source(rt, e.text);
         return 0;
     default:
         return 0;

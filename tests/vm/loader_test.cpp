@@ -104,6 +104,23 @@ TEST_F(LoaderTest, ChangedLooseFileIsReloadedInPlace) {
     EXPECT_EQ(vm.objects.size(), 1u);
 }
 
+// A call site in another file that resolved the old function finds the new
+// one: the reloaded code has it at another offset.
+TEST_F(LoaderTest, ChangedScriptsReloadAndCallSitesFollowThem) {
+    write_script("caller", ".function $main@GLOBAL\ncall $lib@GLOBAL 0\nret\n");
+    auto lib = write_script("lib", ".function $lib@GLOBAL\npush 1\nret\n");
+    load_script_object(vm, "caller");
+    load_script_object(vm, "lib");
+    EXPECT_EQ(run("$main@GLOBAL").i, 1);
+    write_script("lib", ".function $pad@GLOBAL\npush 7\npush 8\npush 9\nret\n"
+                        ".function $lib@GLOBAL\npush 2\nret\n");
+    shift_write_time(lib, 3);
+    reload_changed_scripts(vm);
+    EXPECT_EQ(vm.objects.size(), 2u);
+    EXPECT_EQ(run("$main@GLOBAL").i, 2);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(LoaderTest, ReadMarkRecordsFollowTheCount) {
     auto marks_of = [&](const char* name) -> ReadMarkRecord* {
         for (auto& r : vm.read_marks) {
