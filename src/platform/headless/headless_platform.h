@@ -120,7 +120,8 @@ class HeadlessPlatform final : public Platform {
 
     // Desktop services: dialogs answered from their own lists (an empty list
     // gives the initial text and a cancelled save dialog); programs, addresses
-    // and the drop switch are recorded, never started.
+    // and the drop switch are recorded, never started (a watched program's end
+    // is the input script's "program-exit" line).
     struct ScriptBoxRecord {
         BoxIcon icon;
         BoxButtons buttons;
@@ -160,11 +161,6 @@ class HeadlessPlatform final : public Platform {
     bool start_program(const std::vector<std::string>& argv, const std::string& folder) override {
         programs_.push_back({argv, folder});
         return true;
-    }
-    // Its end is the input script's "program-exit" line.
-    bool start_watched_program(const std::vector<std::string>& argv,
-                               const std::string& folder) override {
-        return start_program(argv, folder);
     }
     bool open_url(std::string_view url) override {
         urls_.emplace_back(url);
