@@ -123,7 +123,11 @@ ScriptObject* load_script_object(Vm& vm, std::string_view name) {
 void reload_changed_scripts(Vm& vm) {
     std::vector<std::string> names;
     for (const std::unique_ptr<ScriptObject>& object : vm.objects) {
-        names.push_back(object->name);
+        // A file that is gone (or only archived now) keeps its loaded code.
+        uint64_t now = resource_file_time(vm.storage, object->name);
+        if (now != 0 && now != object->file_time) {
+            names.push_back(object->name);
+        }
     }
     for (const std::string& name : names) {
         load_script_object(vm, name);

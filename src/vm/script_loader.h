@@ -22,7 +22,7 @@ void link_read_marks(Vm& vm, ScriptObject& object);
 ScriptObject* load_script_object(Vm& vm, std::string_view name);
 
 // Every loaded object whose loose file changed, loaded again; for a start
-// over, when no thread runs in them any more.
+// over, when no thread runs in them any more. One whose file is gone stays.
 void reload_changed_scripts(Vm& vm);
 
 // Searches the object of the current thread's position first, then every object
