@@ -121,6 +121,13 @@ void advance_movie(Graphics& g) {
     }
 }
 
+bool movie_covers(const Graphics& g, int32_t x, int32_t y) {
+    const Movie& m = *g.movie;
+    const WindowRect& r = m.shown;
+    return m.decoder && m.hide_count == 0 && x >= r.x && x < r.x + r.width && y >= r.y &&
+           y < r.y + r.height;
+}
+
 void lay_movie_over(const Graphics& g, FrameView& frame) {
     const Movie& m = *g.movie;
     if (!m.decoder || m.hide_count > 0 || !m.decoder->picture()) {
@@ -132,18 +139,22 @@ void lay_movie_over(const Graphics& g, FrameView& frame) {
                           m.decoder->output_height()};
 }
 
-void movie_hide(Graphics& g) {
+bool movie_hide(Graphics& g) {
     Movie& m = *g.movie;
-    if (++m.hide_count == 1) {
-        add_window_rect(g, m.shown);
+    if (++m.hide_count != 1) {
+        return false;
     }
+    add_window_rect(g, m.shown);
+    return m.decoder != nullptr;
 }
 
-void movie_show(Graphics& g) {
+bool movie_show(Graphics& g) {
     Movie& m = *g.movie;
-    if (m.hide_count > 0 && --m.hide_count == 0 && m.decoder) {
-        place(g);
+    if (m.hide_count == 0 || --m.hide_count != 0 || !m.decoder) {
+        return false;
     }
+    place(g);
+    return true;
 }
 
 } // namespace tovrel

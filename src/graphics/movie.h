@@ -64,10 +64,14 @@ bool movie_playing(const Graphics& g);
 // rectangle now lies in the window; its window rectangle is invalidated when
 // it changed.
 void advance_movie(Graphics& g);
+// Whether the window point lies on the picture of an open movie that no
+// dialog hides: a click there is the movie's, as on a child window.
+bool movie_covers(const Graphics& g, int32_t x, int32_t y);
 // The movie's picture over the window, when one is shown.
 void lay_movie_over(const Graphics& g, FrameView& frame);
-// Around dialogs: a hidden movie shows nothing until the last show.
-void movie_hide(Graphics& g);
-void movie_show(Graphics& g);
+// Around dialogs: a hidden movie shows nothing until the last show. Each is
+// true when an open movie went out of sight or came back.
+bool movie_hide(Graphics& g);
+bool movie_show(Graphics& g);
 
 } // namespace tovrel

@@ -180,16 +180,22 @@ SlotDialogView slot_dialog_view(const SlotChooser& c) {
     return v;
 }
 
-int32_t run_slot_chooser(Vm& vm, Persist& p, bool load, int32_t marked) {
+namespace {
+
+void run_hook(const std::function<void()>& hook) {
+    if (hook) {
+        hook();
+    }
+}
+
+int32_t choose_slot(Vm& vm, Persist& p, bool load, int32_t marked) {
     SlotChooser c = open_slot_chooser(p, load, marked);
     for (;;) {
         refresh_slot_preview(c, p);
         SlotDialogStep step = vm.boxes.platform.slot_dialog_step(slot_dialog_view(c));
         switch (step.action) {
         case SlotDialogAction::None:
-            if (p.hooks.pump) {
-                p.hooks.pump();
-            }
+            run_hook(p.hooks.pump);
             break;
         case SlotDialogAction::Tab:
             choose_slot_tab(c, p, step.index);
@@ -212,6 +218,15 @@ int32_t run_slot_chooser(Vm& vm, Persist& p, bool load, int32_t marked) {
             return finish_slot_chooser(c, p, false);
         }
     }
+}
+
+} // namespace
+
+int32_t run_slot_chooser(Vm& vm, Persist& p, bool load, int32_t marked) {
+    run_hook(p.hooks.dialog_opened);
+    int32_t slot = choose_slot(vm, p, load, marked);
+    run_hook(p.hooks.dialog_closed);
+    return slot;
 }
 
 } // namespace tovrel

@@ -95,6 +95,12 @@ class Platform {
     // Starts argv[0] (searched in PATH) with these arguments in the folder (the
     // current one when empty), without a shell and without waiting.
     virtual bool start_program(const std::vector<std::string>& argv, const std::string& folder);
+    // The same, and its end comes as a ProgramEnded event with its exit
+    // status. By default it is started without being watched.
+    virtual bool start_watched_program(const std::vector<std::string>& argv,
+                                       const std::string& folder) {
+        return start_program(argv, folder);
+    }
     // Hands the address to the desktop's default handler (xdg-open).
     virtual bool open_url(std::string_view url);
     // Sets the desktop picture from the file (absolute, UTF-8); style 1 tiles

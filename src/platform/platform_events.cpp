@@ -36,6 +36,10 @@ const char* event_kind_name(EventKind kind) {
         return "device change";
     case EventKind::MenuOpened:
         return "menu opened";
+    case EventKind::MouseLeave:
+        return "leave";
+    case EventKind::ProgramEnded:
+        return "program exit";
     }
     return "?";
 }

@@ -30,6 +30,8 @@ enum class EventKind : uint8_t {
     DoubleClick,  // code: kMouseLeft or kMouseRight; x, y
     DeviceChange, // a game controller was connected or removed
     MenuOpened,   // a menu of the bar opened: its states are refreshed
+    MouseLeave,   // the pointer left the window
+    ProgramEnded, // code: the exit status of a watched program (-1: killed)
 };
 
 struct PlatformEvent {

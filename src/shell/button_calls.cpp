@@ -75,6 +75,7 @@ SyscallResult button_clear(const SyscallArgs& call) {
     input_take_press(call.vm, kCodeWheelBackward);
     InputState& in = rt->shell.input;
     take_last_key(in);
+    in.keys_owned = true;
     in.pointer_mode = kPointerMouse;
     show_cursor(*rt);
     return done_int(call, 0);

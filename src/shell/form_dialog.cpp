@@ -1,12 +1,12 @@
 #include "shell/form_dialog.h"
 
-#include "graphics/movie.h"
+#include "shell/modal_dialog.h"
 #include "shell/run_game.h"
 
 namespace tovrel {
 
 bool run_form_dialog(Runtime& rt, FormDialog& dialog) {
-    movie_hide(rt.graphics);
+    modal_dialog_begin(rt);
     bool chosen = false;
     for (bool open = true; open;) {
         FormDialogStep step = rt.platform.form_dialog_step(dialog.view());
@@ -34,7 +34,7 @@ bool run_form_dialog(Runtime& rt, FormDialog& dialog) {
             break;
         }
     }
-    movie_show(rt.graphics);
+    modal_dialog_end(rt);
     return chosen;
 }
 

@@ -1,11 +1,12 @@
 #include "shell/input_handler.h"
 
 #include "base/cp932.h"
-#include "base/sjis.h"
+#include "graphics/movie.h"
 #include "graphics/view.h"
 #include "shell/input_state.h"
 #include "shell/menu_state.h"
 #include "shell/runtime_settings.h"
+#include "shell/script_compile.h"
 #include "vm/call_args.h"
 #include "vm/editor_launch.h"
 #include "vm/skip_modes.h"
@@ -68,12 +69,20 @@ void key_up(Runtime& rt, int32_t code) {
     }
 }
 
-void button_down(Runtime& rt, int32_t code) {
-    rt.platform.capture_mouse(true);
+// A press on the movie is a click on a child window: the code goes down and
+// up at once and the mouse is not captured.
+void button_down(Runtime& rt, int32_t code, int32_t x, int32_t y) {
+    bool on_movie = movie_covers(rt.graphics, x, y);
+    if (!on_movie) {
+        rt.platform.capture_mouse(true);
+    }
     if (code != kMouseMiddle) {
         leave_skip(rt.vm);
     }
     press_button(rt.shell.input, code, now(rt));
+    if (on_movie) {
+        release_button(rt.shell.input, code);
+    }
 }
 
 void button_up(Runtime& rt, int32_t code) {
@@ -92,20 +101,13 @@ void pointer_at(Runtime& rt, int32_t cx, int32_t cy) {
         }
         return;
     }
-    if (in.pointer_mode == kPointerKeyboard && (cx != in.client_x || cy != in.client_y)) {
-        in.pointer_mode = kPointerMouse;
+    if (move_pointer(in, cx, cy)) {
         show_cursor(rt);
     }
-    in.client_x = cx;
-    in.client_y = cy;
     if (in.pointer_mode == kPointerMouse) {
         in.mouse_x = window_to_page_x(view, cx);
         in.mouse_y = window_to_page_y(view, cy);
     }
-}
-
-bool is_source_file(std::string_view path) {
-    return sjis::ends_with_nocase(path, ".tvs") || sjis::ends_with_nocase(path, ".txt");
 }
 
 int input_handler(void* runtime, const WindowMessage& m) {
@@ -124,7 +126,7 @@ int input_handler(void* runtime, const WindowMessage& m) {
     case kMsgRButtonDown:
     case kMsgRButtonDblClk:
     case kMsgMButtonDown:
-        button_down(rt, e.code);
+        button_down(rt, e.code, e.x, e.y);
         break;
     case kMsgLButtonUp:
     case kMsgRButtonUp:
@@ -133,6 +135,9 @@ int input_handler(void* runtime, const WindowMessage& m) {
         break;
     case kMsgMouseMove:
         break;
+    case kMsgMouseLeave:
+        pointer_left(in);
+        return 0;
     case kMsgDeviceChange:
         // A controller plugged in: polling starts again.
         set_joystick_device_mode(rt.shell.joystick, rt.shell.joystick.device_mode);
@@ -149,9 +154,7 @@ int input_handler(void* runtime, const WindowMessage& m) {
         if (rt.vm.general.drop_accepted) {
             rt.vm.general.dropped_file = to_cp932_or_raw(e.text);
         }
-        if (is_source_file(e.text)) {
-            compile_dropped_file(rt.vm, e.text);
-        }
+        compile_dropped_source(rt, e.text);
         return 0;
     default:
         return 0;
@@ -220,6 +223,7 @@ SyscallResult input_reset(const SyscallArgs& call) {
     register_window_handler(rt.pump.chain, {input_handler, &rt});
     in.keys_disabled = false;
     reset_input(in);
+    in.keys_owned = false;
     caps_lock_off_unless_locked(rt);
     rt.shell.joystick.mapping_mode = 1;
     return done_int(call, 0);

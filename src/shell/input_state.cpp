@@ -162,6 +162,21 @@ void turn_wheel(InputState& in, int32_t steps, int32_t now) {
     }
 }
 
+bool move_pointer(InputState& in, int32_t cx, int32_t cy) {
+    bool to_mouse = in.pointer_mode == kPointerKeyboard && (cx != in.client_x || cy != in.client_y);
+    if (to_mouse) {
+        in.pointer_mode = kPointerMouse;
+        in.tracking_leave = true;
+    }
+    in.client_x = cx;
+    in.client_y = cy;
+    return to_mouse;
+}
+
+void pointer_left(InputState& in) {
+    in.tracking_leave = false;
+}
+
 void release_all_keys(InputState& in) {
     in.key_down.fill(0);
 }

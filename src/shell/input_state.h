@@ -51,6 +51,11 @@ struct InputState {
     int32_t mouse_x = 0;
     int32_t mouse_y = 0;
     int32_t pointer_mode = kPointerMouse;
+    // Mouse-leave tracking: from the mouse taking the pointer back from the
+    // keyboard until the pointer leaves the window.
+    bool tracking_leave = false;
+    // The key ownership: taken by button_clear, given up by input_reset.
+    bool keys_owned = false;
     bool cursor_blank = false;
     // The runtime this state belongs to, for the input and button calls.
     Runtime* owner = nullptr;
@@ -72,6 +77,12 @@ bool press_button(InputState& in, int32_t code, int32_t now);
 void release_button(InputState& in, int32_t code);
 // One wheel step: +1 forward, -1 backward; only the press time changes.
 void turn_wheel(InputState& in, int32_t steps, int32_t now);
+// A pointer position inside the picture, in client coordinates. In keyboard
+// mode a move to another point gives the pointer back to the mouse and starts
+// the mouse-leave tracking: true then.
+bool move_pointer(InputState& in, int32_t cx, int32_t cy);
+// The pointer left the window: the tracking ends.
+void pointer_left(InputState& in);
 // Gaining or losing the focus lets go of every key.
 void release_all_keys(InputState& in);
 

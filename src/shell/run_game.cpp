@@ -19,6 +19,7 @@
 #include "shell/persist_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
+#include "shell/script_compile.h"
 #include "shell/settings_calls.h"
 #include "shell/shutdown.h"
 #include "shell/sound_wiring.h"
@@ -107,6 +108,7 @@ void run_init_script(Runtime& rt) {
 bool enter_start_script(Runtime& rt, int32_t load_flag) {
     Vm& vm = rt.vm;
     reset_run_state(rt);
+    reload_scripts_if_compiled(rt);
     std::string name = vm.sched.next_start_script;
     std::string shown = name.empty() ? "start.tvs" : name;
     if (name.empty()) {
@@ -244,6 +246,7 @@ void wire_runtime(Runtime& rt) {
     rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
     wire_main_menu(rt);
     wire_font_screen_dialogs(rt);
+    wire_script_compile(rt);
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {
@@ -316,6 +319,7 @@ void start_game(Runtime& rt) {
 
     register_window_handler(rt.pump.chain, {main_window_handler, &rt});
     register_window_handler(rt.pump.chain, {menu_window_handler, &rt});
+    register_window_handler(rt.pump.chain, {compile_window_handler, &rt});
     wire_input(rt);
     wire_display(rt);
     read_window_settings(rt);
@@ -349,6 +353,7 @@ void start_game(Runtime& rt) {
 }
 
 void run_main_loop(Runtime& rt) {
+    rt.shell.compile.main_loop = true;
     bool fresh = true;
     for (;;) {
         if (fresh && !enter_start_script(rt, 0)) {

@@ -77,6 +77,13 @@ struct WindowSettings {
     int32_t full_screen_fit = 0;
 };
 
+// A source file dropped on the window, with the script compiler.
+struct ScriptCompile {
+    bool pending = false;   // started; its end is awaited
+    bool reload = false;    // compiled: the scheduler starts over and reloads
+    bool main_loop = false; // the interpreter runs the game (after $init)
+};
+
 struct ShellState {
     int32_t run_mode = kRunModeUndecided;
     std::filesystem::path cache_root; // the fast-read list's folder line
@@ -94,6 +101,7 @@ struct ShellState {
     ButtonRegistry buttons;
     MouseEvents mouse_events;
     UserSettings user;
+    ScriptCompile compile;
 };
 
 struct Runtime {

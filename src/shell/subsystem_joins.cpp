@@ -4,6 +4,7 @@
 #include "graphics/pcm_source.h"
 #include "shell/display_wiring.h"
 #include "shell/menu_state.h"
+#include "shell/modal_dialog.h"
 #include "shell/movie_wiring.h"
 #include "sound/sound_channels.h"
 #include "text/message_records.h"
@@ -55,11 +56,13 @@ SoundSaveState sound_state_of(const SavedSoundState& saved) {
 }
 
 // Saving takes the message log, the sound state and the pending text from
-// their subsystems and gives them back.
+// their subsystems and gives them back; its dialogs hide the movie.
 void join_saves(Runtime& rt) {
     PersistHooks& h = rt.persist.hooks;
     h.refresh_menu = [&rt] { refresh_menu(rt); };
     h.stop_movie = [&rt] { close_movie(rt); };
+    h.dialog_opened = [&rt] { modal_dialog_begin(rt); };
+    h.dialog_closed = [&rt] { modal_dialog_end(rt); };
     h.save_message_log = [&rt] {
         MessageSnapshot now = take_message_snapshot(rt.text);
         SavedMessageLog saved;

@@ -76,6 +76,12 @@ WindowMessage message_of_event(const PlatformEvent& event) {
     case EventKind::MenuOpened:
         m.message = kMsgInitMenu;
         break;
+    case EventKind::MouseLeave:
+        m.message = kMsgMouseLeave;
+        break;
+    case EventKind::ProgramEnded:
+        m.message = event.code == 0 ? kMsgCompiled : kMsgCompileFailed;
+        break;
     case EventKind::DoubleClick:
         m.message = event.code == kMouseRight ? kMsgRButtonDblClk : kMsgLButtonDblClk;
         m.lparam = pack_position(event.x, event.y);

@@ -31,6 +31,10 @@ inline constexpr uint32_t kMsgMButtonUp = 0x0208;
 inline constexpr uint32_t kMsgMouseWheel = 0x020A;
 inline constexpr uint32_t kMsgDeviceChange = 0x0219;
 inline constexpr uint32_t kMsgDropFiles = 0x0233;
+inline constexpr uint32_t kMsgMouseLeave = 0x02A3;
+// The script compiler of a dropped file ended: it compiled, or it failed.
+inline constexpr uint32_t kMsgCompiled = 0x9002;
+inline constexpr uint32_t kMsgCompileFailed = 0x9003;
 // The debugger's quit command.
 inline constexpr uint32_t kMsgDebuggerQuit = 0xA00B;
 
@@ -48,7 +52,9 @@ struct WindowMessage {
 
 // The message of a desktop event: keys carry the virtual-key code in wparam,
 // mouse messages the client position packed in lparam (x low, y high), the
-// wheel its steps times kWheelDelta in wparam.
+// wheel its steps times kWheelDelta in wparam. The only watched program is
+// the script compiler: its exit status 0 is kMsgCompiled, any other
+// kMsgCompileFailed.
 WindowMessage message_of_event(const PlatformEvent& event);
 
 } // namespace tovrel

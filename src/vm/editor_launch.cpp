@@ -31,12 +31,15 @@ std::string quoted_command(const std::vector<std::string>& argv) {
     return line;
 }
 
-void start_tool(Vm& vm, const std::vector<std::string>& argv, const std::string& folder) {
+// False when the tool was not started.
+bool start_tool(Vm& vm, const std::vector<std::string>& argv, const std::string& folder,
+                bool watched) {
     if (!vm.debug.settings.tools_allowed) {
         append_debug_log(vm, to_cp932_or_raw(std::string(kToolRefusedLog) + quoted_command(argv)));
-        return;
+        return false;
     }
-    vm.boxes.platform.start_program(argv, folder);
+    Platform& p = vm.boxes.platform;
+    return watched ? p.start_watched_program(argv, folder) : p.start_program(argv, folder);
 }
 
 } // namespace
@@ -153,7 +156,7 @@ void open_source_in_editor(Vm& vm, const ScriptObject& object, int line) {
     }
     std::vector<std::string> argv =
         expand_editor_command(to_utf8_or_raw(s.editor), source->string(), line);
-    start_tool(vm, argv, {});
+    start_tool(vm, argv, {}, false);
 }
 
 std::vector<std::string> compiler_command(std::string_view compiler,
@@ -161,8 +164,9 @@ std::vector<std::string> compiler_command(std::string_view compiler,
     return {std::string(compiler), "/f", "/t", "/d", "/txt", "/s" + file.string()};
 }
 
-void compile_dropped_file(Vm& vm, const std::filesystem::path& file) {
-    start_tool(vm, compiler_command(vm.debug.settings.compiler, file), file.parent_path().string());
+bool compile_dropped_file(Vm& vm, const std::filesystem::path& file) {
+    return start_tool(vm, compiler_command(vm.debug.settings.compiler, file),
+                      file.parent_path().string(), true);
 }
 
 } // namespace tovrel

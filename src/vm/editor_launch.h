@@ -43,7 +43,8 @@ void open_source_in_editor(Vm& vm, const ScriptObject& object, int line);
 // The compiler's arguments for a source file.
 std::vector<std::string> compiler_command(std::string_view compiler,
                                           const std::filesystem::path& file);
-// Starts the compiler in the file's folder; does not wait.
-void compile_dropped_file(Vm& vm, const std::filesystem::path& file);
+// Starts the compiler in the file's folder; does not wait. Its end comes as a
+// ProgramEnded event. False when it was not started.
+bool compile_dropped_file(Vm& vm, const std::filesystem::path& file);
 
 } // namespace tovrel

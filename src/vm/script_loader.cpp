@@ -104,6 +104,9 @@ ScriptObject* load_script_object(Vm& vm, std::string_view name) {
     if (!object) {
         vm.objects.push_back(std::make_unique<ScriptObject>());
         object = vm.objects.back().get();
+    } else {
+        // Call sites that resolved a function of the old code look it up again.
+        vm.resolved_calls.clear();
     }
     object->name = normalized;
     object->name_hash = name_hash(normalized);
@@ -115,6 +118,20 @@ ScriptObject* load_script_object(Vm& vm, std::string_view name) {
     object->function_names.reset();
     link_read_marks(vm, *object);
     return object;
+}
+
+void reload_changed_scripts(Vm& vm) {
+    std::vector<std::string> names;
+    for (const std::unique_ptr<ScriptObject>& object : vm.objects) {
+        // A file that is gone (or only archived now) keeps its loaded code.
+        uint64_t now = resource_file_time(vm.storage, object->name);
+        if (now != 0 && now != object->file_time) {
+            names.push_back(object->name);
+        }
+    }
+    for (const std::string& name : names) {
+        load_script_object(vm, name);
+    }
 }
 
 CodePos find_function(Vm& vm, uint32_t hash) {

@@ -21,6 +21,10 @@ void link_read_marks(Vm& vm, ScriptObject& object);
 // file that cannot be loaded asks Retry or Cancel until it loads or the program ends.
 ScriptObject* load_script_object(Vm& vm, std::string_view name);
 
+// Every loaded object whose loose file changed, loaded again; for a start
+// over, when no thread runs in them any more. One whose file is gone stays.
+void reload_changed_scripts(Vm& vm);
+
 // Searches the object of the current thread's position first, then every object
 // newest first. Empty when no loaded object defines the hash.
 CodePos find_function(Vm& vm, uint32_t hash);

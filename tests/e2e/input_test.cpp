@@ -132,6 +132,35 @@ TEST(MainWindowInput, MenuCommandsAndFunctionKeysReachTheGame) {
     }
 }
 
+// A dropped source file goes to the compiler; only its success while the
+// compile is pending starts the game over. A failed compile, or another file
+// dropped after the source, forgets the compile.
+TEST(MainWindowInput, ACompiledDroppedSourceStartsTheGameOver) {
+    GameRunner g;
+    make_game(g, env_with(""), R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys time_get 0
+    spush "main"
+    sys.void debugout 2
+    push -1
+    sys.void time_wait 1
+    ret
+)");
+    std::string input = file_of(g, "input",
+                                "100 drop /tmp/game/scene.tvs\n150 program-exit 3\n"
+                                "200 program-exit 0\n300 drop /tmp/game/scene.tvs\n"
+                                "350 drop /tmp/game/scene.png\n400 program-exit 0\n"
+                                "500 drop /tmp/game/SCENE.TXT\n600 program-exit 0\n"
+                                "700 program-exit 0\n");
+    RunResult r = g.run({"--headless", "--allow-tools", "--run-for", "1000", "--input", input,
+                         "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(g.log_path()),
+              "debug main 0 \ncompiled: the scripts are reloaded\ndebug main 600 \n");
+}
+
 TEST(MainWindowInput, TheCloseItemAsksAndTheTitleItemStartsOver) {
     GameRunner g;
     make_game(g, env_with(""), R"(.entry $main@GLOBAL

@@ -281,6 +281,105 @@ TEST(MovieSound, TheMoviesToneIsHeard) {
     EXPECT_TRUE(loud(300, 900)) << "the movie's tone is not heard";
 }
 
+// The slot chooser and the file dialog hide a playing movie while they are
+// open and show it again; a dialog without a movie logs nothing.
+TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", movie_script(R"(    push 0
+    push 1
+    sys.void loadsave_dialog 2
+)" + std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play_loop 6
+    push 0
+    push 0
+    sys.void loadsave_dialog 2
+    sys.void save_as_dialog 0
+    spush "after"
+    call $say@GLOBAL 1
+)"));
+    g.pack("scenario");
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    RunResult made = g.run_program(TOVREL_FFMPEG,
+                                   {"-v", "error", "-f", "lavfi", "-i",
+                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
+                                   "/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::path dialogs = g.log_path("dialogs.txt");
+    std::ofstream(dialogs) << "slots cancel\nslots cancel\nfile cancel\n";
+    std::filesystem::path dir = g.log_path("shots");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--run-for", "600",
+                         "--dialogs", dialogs.string(), "--shot-at", "400", "--shot-dir",
+                         dir.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(g.log_path());
+    EXPECT_NE(log.find("movie hidden\nmovie shown\nmovie hidden\nmovie shown\ndebug after 1 "),
+              std::string::npos)
+        << log;
+    size_t hidden = 0;
+    for (size_t at = log.find("movie hidden"); at != std::string::npos;
+         at = log.find("movie hidden", at + 1)) {
+        ++hidden;
+    }
+    EXPECT_EQ(hidden, 2u) << "the first dialog had no movie to hide: " << log;
+    Rgb shot;
+    ASSERT_TRUE(read_rgb_png(dir / "shot-400.png", shot));
+    EXPECT_EQ(colour_at(shot, 72, 54), Colour::Red) << "the movie is back after the dialogs";
+}
+
+// A press on the playing movie is a click on a child window: the wait ends,
+// and the button is let go at once though the player still holds it; beside
+// the movie the held button stays held.
+TEST(MovieClicks, APressOnTheMovieIsReleasedAtOnce) {
+    struct Case {
+        const char* where;
+        int x, y;
+        const char* buttons;
+    };
+    for (Case c : {Case{"on the movie", 60, 50, "debug buttons 0 \n"},
+                   Case{"beside the movie", 10, 10, "debug buttons 1 \n"}}) {
+        GameRunner g;
+        g.write("fastdata/tovrel.env", kEnv);
+        g.pack("fastdata");
+        g.script("start", movie_script(std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play_loop 6
+    push 1
+    sys.void movie_wait 1
+    spush "waited"
+    call $say@GLOBAL 1
+    push 100
+    sys.void time_wait 1
+    sys mouse_get_buttons 0
+    spush "buttons"
+    sys.void debugout 2
+)"));
+        g.pack("scenario");
+        std::filesystem::path movie = g.game() / "movie" / "op.avi";
+        std::filesystem::create_directories(movie.parent_path());
+        RunResult made =
+            g.run_program(TOVREL_FFMPEG,
+                          {"-v", "error", "-f", "lavfi", "-i", "color=red:s=64x48:r=10:d=1", "-c:v",
+                           "mpeg4", movie.string()},
+                          "/dev/null");
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::filesystem::path input = g.log_path("input.txt");
+        std::ofstream(input) << "300 down " << c.x << " " << c.y << "\n900 up " << c.x << " " << c.y
+                             << "\n";
+        RunResult r = g.run({"--headless", "--log", g.log_path().string(), "--run-for", "1000",
+                             "--input", input.string(), g.game().string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string log = read_text(g.log_path());
+        size_t waited = log.find("debug waited 1 ");
+        ASSERT_NE(waited, std::string::npos) << c.where << ": " << log;
+        int when = std::stoi(log.substr(waited + 15));
+        EXPECT_GE(when, 300) << c.where;
+        EXPECT_LE(when, 320) << c.where;
+        EXPECT_NE(log.find(c.buttons), std::string::npos) << c.where << ": " << log;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(E2E, Movies, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<MovieCase>& p) {
                              return std::string(p.param.name);

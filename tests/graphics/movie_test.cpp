@@ -79,16 +79,30 @@ TEST_F(MovieHiding, ASecondHideAndOneShowLeaveItHiddenTheSecondShowRestoresIt) {
         return f.overlay != nullptr;
     };
     EXPECT_TRUE(shown());
-    movie_hide(g);
-    movie_hide(g);
-    movie_show(g);
+    const WindowRect at = g.movie->shown;
+    struct Point {
+        int32_t x, y;
+        bool covered;
+    };
+    for (Point p : {Point{at.x, at.y, true}, Point{at.x + at.width - 1, at.y + at.height - 1, true},
+                    Point{at.x - 1, at.y, false}, Point{at.x, at.y + at.height, false}}) {
+        EXPECT_EQ(movie_covers(g, p.x, p.y), p.covered) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(movie_hide(g));
+    EXPECT_FALSE(movie_covers(g, at.x, at.y)) << "a hidden movie takes no clicks";
+    EXPECT_FALSE(movie_hide(g));
+    EXPECT_FALSE(movie_show(g));
     EXPECT_FALSE(shown());
-    movie_show(g);
+    EXPECT_TRUE(movie_show(g));
     EXPECT_TRUE(shown());
+    EXPECT_FALSE(movie_show(g)) << "a show without a hide";
     EXPECT_TRUE(movie_playing(g));
     stop_movie(g);
     EXPECT_FALSE(shown());
     EXPECT_FALSE(movie_playing(g));
+    EXPECT_FALSE(movie_covers(g, at.x, at.y)) << "a stopped movie takes no clicks";
+    EXPECT_FALSE(movie_hide(g)) << "no movie to hide";
+    EXPECT_FALSE(movie_show(g));
 }
 
 } // namespace

@@ -57,5 +57,28 @@ TEST(SpawnDetached, TheProgramGetsOnlyTheStandardDescriptors) {
     EXPECT_EQ(listed.str(), "0\n1\n2\n");
 }
 
+// A watched child is reaped with its exit status once it has ended.
+TEST(SpawnChild, ItsEndGivesItsExitStatus) {
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+    };
+    for (const Case& c : {Case{{"true"}, 0}, Case{{"sh", "-c", "exit 3"}, 3},
+                          Case{{"sh", "-c", "kill -9 $$"}, -1}}) {
+        pid_t pid = spawn_child(c.argv, dir.path().string());
+        ASSERT_GT(pid, 0) << c.argv.back();
+        int status = 100;
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!child_ended(pid, status) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(status, c.status) << c.argv.back();
+    }
+    EXPECT_EQ(spawn_child({}, {}), -1);
+    EXPECT_EQ(spawn_child({"tovrel-no-such-program-here"}, {}), -1);
+    EXPECT_EQ(spawn_child({"true"}, (dir.path() / "missing").string()), -1);
+}
+
 } // namespace
 } // namespace tovrel

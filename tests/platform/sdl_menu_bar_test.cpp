@@ -1,6 +1,7 @@
 // The desktop window's menu bar on a private X server: a click on a title opens
 // its menu, the screenshot shows it over the picture, a click on an item comes
-// back as its menu command. Skips where Xvfb is not installed.
+// back as its menu command, and later frames keep the bar. Skips where Xvfb is
+// not installed.
 #include "platform/sdl/sdl_platform.h"
 #include "rgb_png.h"
 #include "support/temp_dir.h"
@@ -110,6 +111,20 @@ TEST(SdlMenuBar, AMenuOpensOverThePictureAndItsItemIsChosen) {
     std::vector<int32_t> chosen = pump(*platform, 300);
     EXPECT_EQ(chosen, std::vector<int32_t>{40009});
     EXPECT_FALSE(platform->menu_open());
+
+    // With the menu closed a frame that changes a corner of the picture is
+    // drawn alone: the bar stays, the menu's place shows the picture again.
+    std::fill(page.begin(), page.end(), 0x90);
+    WindowRect corner{200, 150, 40, 30};
+    f.changed = &corner;
+    platform->present(f);
+    pump(*platform, 100);
+    ASSERT_TRUE(platform->write_screenshot(shot, error)) << error;
+    ASSERT_TRUE(read_rgb_png(shot, image));
+    EXPECT_GT(pixel(300, bar_height / 2), 0x80) << "the bar stays";
+    EXPECT_EQ(pixel(20, bar_height + 20), 0x40) << "the closed menu left the picture";
+    EXPECT_EQ(pixel(210, bar_height + 160), 0x90) << "the changed corner";
+    EXPECT_EQ(pixel(100, bar_height + 160), 0x40) << "only the corner changed";
     platform->destroy_window();
 }
 

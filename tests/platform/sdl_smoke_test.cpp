@@ -96,6 +96,34 @@ TEST(SdlSmoke, WindowTitleEventsAndClose) {
     platform.reset();
 }
 
+// A watched program's end comes as an event with its exit status.
+TEST(SdlSmoke, AWatchedProgramsEndIsAnEvent) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(platform->create_window("compile", 64, 48));
+    EXPECT_FALSE(platform->start_watched_program({"tovrel-no-such-compiler"}, {}));
+    ASSERT_TRUE(platform->start_watched_program({"sh", "-c", "exit 4"}, {}));
+    std::vector<int32_t> ended;
+    PlatformEvent event;
+    for (int pass = 0; pass < 1000 && ended.empty(); ++pass) {
+        while (platform->poll_event(event)) {
+            if (event.kind == EventKind::ProgramEnded) {
+                ended.push_back(event.code);
+            }
+        }
+        platform->sleep_ms(5);
+    }
+    EXPECT_EQ(ended, std::vector<int32_t>{4});
+    platform->destroy_window();
+}
+
 TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
     XvfbServer server;
     if (!server.start()) {

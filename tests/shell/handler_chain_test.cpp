@@ -198,6 +198,12 @@ TEST(WindowMessages, EventsBecomeTheirMessages) {
     m = message_of_event(event(EventKind::TextInput, 0, 0, 0, "あ"));
     EXPECT_EQ(m.message, kMsgChar);
     EXPECT_EQ(m.event.text, "あ");
+    for (auto [status, message] : {std::pair{0, kMsgCompiled}, std::pair{1, kMsgCompileFailed},
+                                   std::pair{-1, kMsgCompileFailed}}) {
+        EXPECT_EQ(message_of_event(event(EventKind::ProgramEnded, status)).message, message)
+            << status;
+    }
+    EXPECT_EQ(message_of_event(event(EventKind::MouseLeave)).message, kMsgMouseLeave);
 }
 
 } // namespace

@@ -126,5 +126,23 @@ TEST(InputState, KeysSwitchThePointerToTheKeyboardAndDisabledKeysChangeNothingEl
     EXPECT_EQ(in.pointer_mode, kPointerKeyboard);
 }
 
+TEST(InputState, AMoveOutOfKeyboardModeGivesThePointerBackAndTracksTheLeave) {
+    InputState in;
+    EXPECT_FALSE(move_pointer(in, 10, 10)) << "already the mouse's";
+    EXPECT_FALSE(in.tracking_leave);
+    press_key(in, 39, 5);
+    EXPECT_FALSE(move_pointer(in, 10, 10)) << "the same point is no move";
+    EXPECT_EQ(in.pointer_mode, kPointerKeyboard);
+    EXPECT_TRUE(move_pointer(in, 11, 10));
+    EXPECT_EQ(in.pointer_mode, kPointerMouse);
+    EXPECT_TRUE(in.tracking_leave);
+    EXPECT_EQ(in.client_x, 11);
+    pointer_left(in);
+    EXPECT_FALSE(in.tracking_leave);
+    EXPECT_FALSE(move_pointer(in, 30, 40)) << "in mouse mode a move starts nothing";
+    EXPECT_FALSE(in.tracking_leave);
+    EXPECT_EQ(in.client_y, 40);
+}
+
 } // namespace
 } // namespace tovrel

@@ -104,6 +104,29 @@ TEST_F(LoaderTest, ChangedLooseFileIsReloadedInPlace) {
     EXPECT_EQ(vm.objects.size(), 1u);
 }
 
+// A call site in another file that resolved the old function finds the new
+// one: the reloaded code has it at another offset. A file that is gone keeps
+// its code, without a box.
+TEST_F(LoaderTest, ChangedScriptsReloadAndCallSitesFollowThem) {
+    write_script("caller", ".function $main@GLOBAL\ncall $lib@GLOBAL 0\nret\n");
+    auto lib = write_script("lib", ".function $lib@GLOBAL\npush 1\nret\n");
+    auto gone = write_script("gone", ".function $gone@GLOBAL\npush 5\nret\n");
+    load_script_object(vm, "caller");
+    load_script_object(vm, "lib");
+    load_script_object(vm, "gone");
+    std::filesystem::remove(gone);
+    EXPECT_EQ(run("$main@GLOBAL").i, 1);
+    write_script("lib", ".function $pad@GLOBAL\npush 7\npush 8\npush 9\nret\n"
+                        ".function $lib@GLOBAL\npush 2\nret\n");
+    shift_write_time(lib, 3);
+    reload_changed_scripts(vm);
+    EXPECT_EQ(vm.objects.size(), 3u);
+    EXPECT_EQ(run("$main@GLOBAL").i, 2);
+    EXPECT_EQ(run("$gone@GLOBAL").i, 5);
+    EXPECT_TRUE(platform.boxes().empty());
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(LoaderTest, ReadMarkRecordsFollowTheCount) {
     auto marks_of = [&](const char* name) -> ReadMarkRecord* {
         for (auto& r : vm.read_marks) {

@@ -283,7 +283,7 @@ TEST_F(ReporterTest, ErrorsOpenTheSourceBesideTheGroupFolder) {
     run("$d4@GLOBAL");
     EXPECT_EQ(platform.programs().size(), 3u);
 
-    compile_dropped_file(vm, dir.path() / "sub dir" / "a.txt");
+    EXPECT_TRUE(compile_dropped_file(vm, dir.path() / "sub dir" / "a.txt"));
     ASSERT_EQ(platform.programs().size(), 4u);
     EXPECT_EQ(platform.programs()[3].folder, (dir.path() / "sub dir").string());
     EXPECT_EQ(platform.programs()[3].argv[0], "TovrelCompile");
@@ -296,7 +296,7 @@ TEST_F(ReporterTest, ToolsTheGameWasNotAllowedOnlyGoToTheLog) {
     dir.write("Nest.txt", "source");
     platform.queue_answer(BoxAnswer::Retry);
     run("$d4@GLOBAL");
-    compile_dropped_file(vm, dir.path() / "a\"b.txt");
+    EXPECT_FALSE(compile_dropped_file(vm, dir.path() / "a\"b.txt"));
     EXPECT_TRUE(platform.programs().empty());
     std::string log = read_file(dir.path() / "debugout.log");
     std::string path = (dir.path() / "Nest.txt").string();

@@ -120,7 +120,8 @@ class HeadlessPlatform final : public Platform {
 
     // Desktop services: dialogs answered from their own lists (an empty list
     // gives the initial text and a cancelled save dialog); programs, addresses
-    // and the drop switch are recorded, never started.
+    // and the drop switch are recorded, never started (a watched program's end
+    // is the input script's "program-exit" line).
     struct ScriptBoxRecord {
         BoxIcon icon;
         BoxButtons buttons;

@@ -156,11 +156,19 @@ std::string parse_action(std::string_view rest, std::vector<PlatformEvent>& out,
         }
         return error;
     }
-    if (action == "close") {
+    if (action == "close" || action == "leave") {
         if (!words.empty()) {
-            return "close takes nothing more";
+            return std::string(action) + " takes nothing more";
         }
-        out.push_back(event_of(EventKind::Close));
+        out.push_back(event_of(action == "close" ? EventKind::Close : EventKind::MouseLeave));
+        return {};
+    }
+    if (action == "program-exit") {
+        std::optional<int32_t> status = number<int32_t>(word(0));
+        if (!status || *status < -1 || *status > 255 || words.size() != 1) {
+            return "program-exit needs STATUS (-1-255)";
+        }
+        out.push_back(event_of(EventKind::ProgramEnded, *status));
         return {};
     }
     return action.empty() ? "an action is missing"

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <string_view>
 
 namespace tovrel {
 namespace {
@@ -28,6 +29,29 @@ void add_fonts(ImGuiIO& io) {
         }
     }
     io.Fonts->AddFontDefault();
+}
+
+// Everything the renderer draws from the lists: vertices, indices, and each
+// command's clip rectangle, texture and range.
+uint64_t digest_of(const ImDrawData& data) {
+    std::hash<std::string_view> hash;
+    auto bytes = [](const void* p, size_t n) {
+        return std::string_view(static_cast<const char*>(p), n);
+    };
+    uint64_t d = hash(bytes(&data.DisplaySize, sizeof data.DisplaySize));
+    auto mix = [&d](uint64_t h) { d = (d ^ h) * 0x100000001B3ull; };
+    for (int i = 0; i < data.CmdListsCount; ++i) {
+        const ImDrawList& list = *data.CmdLists[i];
+        mix(hash(bytes(list.VtxBuffer.Data, size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert))));
+        mix(hash(bytes(list.IdxBuffer.Data, size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx))));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            mix(hash(bytes(&cmd.ClipRect, sizeof cmd.ClipRect)));
+            mix(reinterpret_cast<uintptr_t>(cmd.TextureId));
+            mix(uint64_t(cmd.VtxOffset) << 32 | cmd.IdxOffset);
+            mix(cmd.ElemCount);
+        }
+    }
+    return d;
 }
 
 constexpr ImGuiWindowFlags kPlainWindow =
@@ -84,9 +108,10 @@ void ImguiLayer::begin_frame() {
 void ImguiLayer::end_frame() {
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    forget_overlay();
 }
 
-int32_t ImguiLayer::draw_overlay(const MenuBarView& bar, const std::string* strip, int strip_y) {
+int32_t ImguiLayer::build_overlay(const MenuBarView& bar, const std::string* strip, int strip_y) {
     begin_frame();
     int32_t chosen = draw_menu_bar(bar);
     if (strip) {
@@ -102,8 +127,15 @@ int32_t ImguiLayer::draw_overlay(const MenuBarView& bar, const std::string* stri
         ImGui::PopStyleVar(2);
     }
     wants_pointer_ = ImGui::GetIO().WantCaptureMouse;
-    end_frame();
+    ImGui::Render();
+    built_ = digest_of(*ImGui::GetDrawData());
     return chosen;
+}
+
+void ImguiLayer::draw_overlay() {
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    drawn_ = built_;
 }
 
 void ImguiLayer::draw_frame(const std::function<void()>& contents) {

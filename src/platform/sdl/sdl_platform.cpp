@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/process.h"
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_keys.h"
@@ -196,6 +197,10 @@ void SdlPlatform::layout_output() {
     if (!presenter_) {
         return;
     }
+    // A new size may give the renderer a new window image.
+    if (imgui_) {
+        imgui_->forget_overlay();
+    }
     int ow = 0, oh = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -246,20 +251,30 @@ void SdlPlatform::show_texture() {
 
 void SdlPlatform::draw_window() {
     DriverAllocations driver;
-    // ImGui draws over the picture each time, so what it covered comes back whole.
-    presenter_->draw(imgui_ != nullptr);
-    if (imgui_ && (status_bar_ || menu_bar_shown())) {
-        last_overlay_ms_ = SDL_GetTicks64();
-        bool was_open = imgui_->menu_open();
-        int32_t chosen =
-            imgui_->draw_overlay(menu_bar_shown() ? menu_bar_ : MenuBarView{},
-                                 status_bar_ ? &status_ : nullptr, bar_height_ + window_height_);
-        if (!was_open && imgui_->menu_open()) {
-            pending_.push_back(event_of(EventKind::MenuOpened));
-        }
-        if (chosen != 0) {
-            pending_.push_back(event_of(EventKind::MenuCommand, chosen));
-        }
+    if (!imgui_ || (!status_bar_ && !menu_bar_shown())) {
+        presenter_->draw(imgui_ != nullptr);
+        return;
+    }
+    last_overlay_ms_ = SDL_GetTicks64();
+    bool was_open = imgui_->menu_open();
+    int32_t chosen =
+        imgui_->build_overlay(menu_bar_shown() ? menu_bar_ : MenuBarView{},
+                              status_bar_ ? &status_ : nullptr, bar_height_ + window_height_);
+    // The bar and the strip lie beside the picture, so while they look the
+    // same the picture's changed parts are drawn alone. A menu that is or was
+    // open, or the bar over the picture in full screen, covers the picture:
+    // it comes back whole under the overlay drawn again.
+    bool beside = !full_screen_ && !was_open && !imgui_->menu_open();
+    bool again = imgui_->overlay_changed() || !beside || !presenter_->keeps_picture();
+    presenter_->draw(again);
+    if (again) {
+        imgui_->draw_overlay();
+    }
+    if (!was_open && imgui_->menu_open()) {
+        pending_.push_back(event_of(EventKind::MenuOpened));
+    }
+    if (chosen != 0) {
+        pending_.push_back(event_of(EventKind::MenuCommand, chosen));
     }
 }
 
@@ -341,6 +356,9 @@ void SdlPlatform::destroy_window() {
 }
 
 void SdlPlatform::clear_to_black() {
+    if (imgui_) {
+        imgui_->forget_overlay();
+    }
     if (renderer_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -381,9 +399,31 @@ void SdlPlatform::warp_mouse(int32_t x, int32_t y) {
     SDL_WarpMouseInWindow(window_, rx, ry);
 }
 
+bool SdlPlatform::start_watched_program(const std::vector<std::string>& argv,
+                                        const std::string& folder) {
+    pid_t pid = spawn_child(argv, folder);
+    if (pid < 0) {
+        return false;
+    }
+    watched_.push_back(pid);
+    return true;
+}
+
 bool SdlPlatform::poll_event(PlatformEvent& event) {
     SDL_Event sdl;
     audio_.retry(SDL_GetTicks64());
+    if (next_pending_ == pending_.size() && !watched_.empty()) {
+        pending_.clear();
+        next_pending_ = 0;
+        std::erase_if(watched_, [this](int pid) {
+            int status = 0;
+            if (!child_ended(pid, status)) {
+                return false;
+            }
+            pending_.push_back(event_of(EventKind::ProgramEnded, status));
+            return true;
+        });
+    }
     while (next_pending_ == pending_.size()) {
         pending_.clear();
         next_pending_ = 0;
@@ -503,7 +543,13 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             pending_.push_back(event_of(EventKind::FocusLost));
             break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pending_.push_back(event_of(EventKind::MouseLeave));
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
+            if (imgui_) {
+                imgui_->forget_overlay();
+            }
             show_texture();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

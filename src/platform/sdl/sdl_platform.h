@@ -106,6 +106,9 @@ class SdlPlatform final : public Platform {
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
     // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
     SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
+    // A child process whose end the event poll reports.
+    bool start_watched_program(const std::vector<std::string>& argv,
+                               const std::string& folder) override;
     bool open_audio(const AudioFormat& format, AudioPull pull) override {
         return audio_.open(format, std::move(pull));
     }
@@ -154,6 +157,8 @@ class SdlPlatform final : public Platform {
     // One SDL event can give several (a wheel turn of many steps).
     std::vector<PlatformEvent> pending_;
     size_t next_pending_ = 0;
+    // Started programs whose end becomes an event.
+    std::vector<int> watched_;
     SDL_Texture* slot_preview_ = nullptr; // the slot chooser's thumbnail
     const uint8_t* slot_preview_of_ = nullptr;
     MenuBarView menu_bar_;

@@ -38,6 +38,9 @@ class SdlPresenter {
     void to_picture(int32_t x, int32_t y, int32_t& px, int32_t& py) const;
     void to_renderer(int32_t px, int32_t py, int32_t& x, int32_t& y) const;
 
+    // Whether the renderer keeps what it showed between presents (software),
+    // so that draw(false) suffices.
+    bool keeps_picture() const { return keeps_picture_; }
     int32_t picture_width() const { return picture_width_; }
     int32_t picture_height() const { return picture_height_; }
     const std::vector<uint8_t>& picture() const { return picture_; }
