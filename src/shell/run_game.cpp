@@ -24,6 +24,7 @@
 #include "shell/startup_steps.h"
 #include "shell/subsystem_joins.h"
 #include "shell/text_wiring.h"
+#include "shell/user_settings_store.h"
 #include "storage/name_hash.h"
 #include "vm/debug_log.h"
 #include "vm/debugger_link.h"
@@ -338,9 +339,7 @@ void start_game(Runtime& rt) {
     start_message_window(rt);
     start_persist(rt);
     start_sound(rt);
-    // The rest of the player's settings join this with the configuration dialogs.
-    vm.sched.skip.fast_mode_ar =
-        read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
+    load_user_settings(rt);
     set_picture_budget(rt, available_physical_memory());
     run_init_script(rt);
     restore_saved_full_screen(rt);
