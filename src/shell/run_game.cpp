@@ -4,6 +4,7 @@
 #include "base/text_format.h"
 #include "persist/system_request_step.h"
 #include "shell/button_calls.h"
+#include "shell/config_calls.h"
 #include "shell/debug_log_place.h"
 #include "shell/display_wiring.h"
 #include "shell/env_ranges.h"
@@ -211,6 +212,7 @@ void wire_runtime(Runtime& rt) {
     register_settings_calls(vm.syscalls);
     register_input_calls(vm.syscalls);
     register_button_calls(vm.syscalls);
+    register_config_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
     wire_mahjong(rt);
