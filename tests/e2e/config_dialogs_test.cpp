@@ -202,6 +202,50 @@ TEST(ConfigDialogs, TheMenuOpensTheAboutSupportAndExtraBoxes) {
     }
 }
 
+// A development game: the debug about box turns on the missing-voice box and
+// watches a variable in the status bar.
+TEST(ConfigDialogs, TheDebugAboutBoxSetsTheDebugSwitchesAndTheWatchedVariables) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.script("start", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 42
+    set.pop @score
+    push 500
+    sys.void time_wait 1
+    spush "nothing"
+    sys.void voice 1
+    push 200
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)");
+    g.pack("scenario");
+    std::string dialogs = dialogs_file(g, "form ABOUTDIALOG_DEBUG set 1004 1; edit 1011 @score; "
+                                          "set 1006 0; ok\n");
+    std::string input = input_file(g, "200 menu 40004\n");
+    fs::path answers = g.log_path("answers.txt");
+    write_file(answers, "retry\n");
+    RunResult r = g.run({"--headless", "--dialogs", dialogs, "--input", input, "--answers",
+                         answers.string(), "--log", g.log_path().string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("form [バージョン情報] ABOUTDIALOG_DEBUG\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("form control 1013 check 1 \"ログに記録\"\n"), std::string::npos);
+    EXPECT_NE(r.err.find("status 42 \n"), std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find("box retry [e2e-config] START.TVO(10) : voice : ファイル[nothing]が存在しま"
+                   "せん -> retry"),
+        std::string::npos)
+        << "the missing voice is reported in a box";
+    std::string settings = read_file(g.settings_file("E2E", "CONFIG"));
+    for (const char* line :
+         {"ReprotNoVoice=1\n", "AutoOpenErrorLine=0\n", "WatchList=@score\n", "LogNoVoice=1\n"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+    }
+}
+
 std::vector<int16_t> tone(int32_t ms, double hz) {
     ToneShape shape;
     shape.ms = ms;
