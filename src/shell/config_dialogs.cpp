@@ -31,9 +31,15 @@ constexpr DialogEntry kDialogs[] = {
 } // namespace
 
 bool open_config_dialog(Runtime& rt, std::string_view name) {
+    if (rt.shell.dialog_open) {
+        return false;
+    }
     for (const DialogEntry& entry : kDialogs) {
         if (entry.name == name) {
-            return entry.open(rt);
+            rt.shell.dialog_open = true;
+            bool chosen = entry.open(rt);
+            rt.shell.dialog_open = false;
+            return chosen;
         }
     }
     return false;

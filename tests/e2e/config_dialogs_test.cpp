@@ -246,6 +246,31 @@ TEST(ConfigDialogs, TheDebugAboutBoxSetsTheDebugSwitchesAndTheWatchedVariables) 
     }
 }
 
+// The menu stays out of reach while a dialog is open, as the owner window of
+// a modal dialog is.
+TEST(ConfigDialogs, NoSecondDialogOpensOverAnOpenOne) {
+    GameRunner g;
+    make_game(g, "", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    push 1500
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)");
+    std::string dialogs = dialogs_file(g, "form SPEEDCONFIG wait 500; set 1001 300; ok\n"
+                                          "form VOLUMECONFIG set 1001 0; ok\n");
+    std::string input = input_file(g, "200 menu 40005\n400 menu 40006\n");
+    RunResult r = g.run({"--headless", "--dialogs", dialogs, "--input", input, "--log",
+                         g.log_path().string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("form [サウンド設定]"), std::string::npos) << r.err;
+    std::string settings = read_file(g.settings_file("E2E", "CONFIG"));
+    EXPECT_NE(settings.find("EffectSpeed=300\n"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("MusicVolume="), std::string::npos) << settings;
+}
+
 std::vector<int16_t> tone(int32_t ms, double hz) {
     ToneShape shape;
     shape.ms = ms;
