@@ -271,6 +271,34 @@ TEST(ConfigDialogs, NoSecondDialogOpensOverAnOpenOne) {
     EXPECT_EQ(settings.find("MusicVolume="), std::string::npos) << settings;
 }
 
+// The quick save asks first once a script set its confirmation.
+TEST(ConfigDialogs, QuicksaveFailsafeSetMakesTheQuickSaveAsk) {
+    GameRunner g;
+    make_game(g, "QORMENU 1\n", R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    sys.void save_enable 0
+    push 1
+    sys.void quicksave_failsafe_set 1
+    push 1000
+    sys.void time_wait 1
+    sys.void system_end 0
+    ret
+)");
+    std::string input = input_file(g, "500 menu 40045\n");
+    fs::path answers = g.log_path("answers.txt");
+    write_file(answers, "no\n");
+    RunResult r = g.run({"--headless", "--input", input, "--answers", answers.string(), "--log",
+                         g.log_path().string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        read_file(g.log_path()).find("box question クイックセーブします。よろしいですか？ -> no"),
+        std::string::npos)
+        << read_file(g.log_path());
+    EXPECT_FALSE(fs::exists(g.game() / "savedata" / "tovrel_quick1.sav"));
+}
+
 std::vector<int16_t> tone(int32_t ms, double hz) {
     ToneShape shape;
     shape.ms = ms;
