@@ -51,7 +51,8 @@ class ConfigTest : public ::testing::Test {
         return c ? c->value : kAbsent;
     }
     int32_t shown(FormPageModel& p, int32_t id) {
-        const FormControl* c = find(p.page(), id);
+        FormPage page = p.page();
+        const FormControl* c = find(page, id);
         return c ? c->value : kAbsent;
     }
 
