@@ -26,6 +26,14 @@ size_t char_count(std::string_view s) {
     return n;
 }
 
+std::string_view cut_to_bytes(std::string_view s, size_t max_bytes) {
+    size_t end = 0;
+    while (end < s.size() && end + char_length(s, end) <= max_bytes) {
+        end += char_length(s, end);
+    }
+    return s.substr(0, end);
+}
+
 std::string to_lower(std::string_view s) {
     std::string out(s);
     for (size_t i = 0; i < out.size();) {

@@ -21,6 +21,9 @@ inline size_t char_length(std::string_view s, size_t pos) {
 // Number of characters (not bytes).
 size_t char_count(std::string_view s);
 
+// The longest start of s of at most max_bytes bytes that ends on a whole character.
+std::string_view cut_to_bytes(std::string_view s, size_t max_bytes);
+
 // Lower-cases the single-byte letters A-Z; double-byte characters are kept whole.
 std::string to_lower(std::string_view s);
 

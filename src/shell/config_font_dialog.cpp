@@ -40,9 +40,4 @@ std::unique_ptr<FormDialog> make_font_dialog(Runtime& rt) {
     return make_font_dialog(rt, selectable_font_names(rt));
 }
 
-void run_font_dialog(Runtime& rt) {
-    std::unique_ptr<FormDialog> dialog = make_font_dialog(rt);
-    run_form_dialog(rt, *dialog);
-}
-
 } // namespace tovrel

@@ -15,8 +15,6 @@ namespace tovrel {
 // that pass the filter.
 std::unique_ptr<FormDialog> make_font_dialog(Runtime& rt, std::vector<std::string> names);
 std::unique_ptr<FormDialog> make_font_dialog(Runtime& rt);
-// Modal; OK puts the chosen name into the selectable font, nothing is stored.
-void run_font_dialog(Runtime& rt);
 
 // The page: the list and preview, and the four font switches it stores on OK.
 std::unique_ptr<FormPageModel> make_font_page(Runtime& rt, std::vector<std::string> names);

@@ -71,9 +71,4 @@ std::unique_ptr<FormDialog> make_screen_option_dialog(Runtime& rt) {
     return std::make_unique<ScreenOptionDialog>(rt);
 }
 
-void run_screen_option_dialog(Runtime& rt) {
-    std::unique_ptr<FormDialog> dialog = make_screen_option_dialog(rt);
-    run_form_dialog(rt, *dialog);
-}
-
 } // namespace tovrel

@@ -10,9 +10,6 @@
 namespace tovrel {
 
 std::unique_ptr<FormDialog> make_screen_option_dialog(Runtime& rt);
-// Modal; OK sets the topmost flag (the menu command applies it), the fit flag
-// and the chosen mode.
-void run_screen_option_dialog(Runtime& rt);
 
 // The page: window or full screen, topmost, SaveScreenpos and the mode list.
 std::unique_ptr<FormPageModel> make_screen_page(Runtime& rt);

@@ -1,7 +1,7 @@
 #include "shell/font_select_calls.h"
 
+#include "shell/config_dialogs.h"
 #include "shell/config_font_choice.h"
-#include "shell/config_font_dialogs.h"
 #include "vm/call_args.h"
 
 namespace tovrel {
@@ -41,7 +41,7 @@ SyscallResult font_select_dialog(const SyscallArgs& call) {
         return done_text(call, cut_font_name(text_arg(call, 1)));
     }
     select_font(*rt, call);
-    run_font_dialog(*rt);
+    open_config_dialog(*rt, "SELFONT");
     return done_text(call, rt->shell.user.font_name);
 }
 

@@ -36,8 +36,6 @@ struct MenuSection {
 
 // What later subsystems do for the menu: each does nothing while unset.
 struct MenuHooks {
-    // Opens a dialog by its resource name ("SPEEDCONFIG", "VOICE_SETUP", ...).
-    std::function<void(std::string_view name)> open_dialog;
     std::function<void()> enter_full_screen;
     std::function<void()> enter_window_mode;
     // Whether saving is allowed now; allowed while unset.

@@ -5,6 +5,7 @@
 #include "base/text_format.h"
 #include "graphics/front_capture.h"
 #include "graphics/view.h"
+#include "shell/config_dialogs.h"
 #include "shell/help_file.h"
 #include "shell/menu_state.h"
 #include "shell/runtime_settings.h"
@@ -65,18 +66,7 @@ void about_box(Runtime& rt) {
             rt.platform.set_window_title(to_utf8_or_raw(f->pos.object->name) + line);
         }
     }
-    if (rt.shell.menu.hooks.open_dialog) {
-        rt.shell.menu.hooks.open_dialog(debug_mode(rt) ? "ABOUTDIALOG_DEBUG" : "ABOUTDIALOG");
-        return;
-    }
-    // Until the dialogs exist: the engine's name in an information box.
-    show_information(rt.boxes, sjis_text("ＴＯＶＲＥＬ　スクリプトエンジン"));
-}
-
-void open_dialog(Runtime& rt, std::string_view name) {
-    if (rt.shell.menu.hooks.open_dialog) {
-        rt.shell.menu.hooks.open_dialog(name);
-    }
+    open_config_dialog(rt, debug_mode(rt) ? "ABOUTDIALOG_DEBUG" : "ABOUTDIALOG");
 }
 
 void return_to_title(Runtime& rt) {
@@ -221,10 +211,10 @@ void run_menu_command(Runtime& rt, int32_t id) {
         about_box(rt);
         break;
     case 40005:
-        open_dialog(rt, "SPEEDCONFIG");
+        open_config_dialog(rt, "SPEEDCONFIG");
         break;
     case 40006:
-        open_dialog(rt, "VOLUMECONFIG");
+        open_config_dialog(rt, "VOLUMECONFIG");
         break;
     case 40007:
         capture_screen_command(rt);
@@ -283,17 +273,17 @@ void run_menu_command(Runtime& rt, int32_t id) {
         }
         break;
     case 40034:
-        open_dialog(rt, "SCREENOPTION");
+        open_config_dialog(rt, "SCREENOPTION");
         rt.platform.set_topmost(rt.shell.window.topmost != 0);
         break;
     case 40035:
-        open_dialog(rt, "SELFONT");
+        open_config_dialog(rt, "SELFONT");
         break;
     case 40037:
         open_error_log(rt);
         break;
     case 40038:
-        open_dialog(rt, "VOICE_SETUP");
+        open_config_dialog(rt, "VOICE_SETUP");
         break;
     case 40039:
         toggle_joystick(rt);
@@ -302,7 +292,7 @@ void run_menu_command(Runtime& rt, int32_t id) {
         toggle_movies(rt);
         break;
     case 40041:
-        open_dialog(rt, "USERSUPPORT");
+        open_config_dialog(rt, "USERSUPPORT");
         break;
     case 40042:
         post_request(rt, kRequestHelp);
@@ -323,7 +313,7 @@ void run_menu_command(Runtime& rt, int32_t id) {
         toggle_wide_mode(rt);
         break;
     case 40050:
-        open_dialog(rt, "EXTRASETUP");
+        open_config_dialog(rt, "EXTRASETUP");
         break;
     default:
         break;

@@ -4,11 +4,12 @@
 #include "base/text_format.h"
 #include "persist/system_request_step.h"
 #include "shell/button_calls.h"
+#include "shell/config_calls.h"
 #include "shell/debug_log_place.h"
 #include "shell/display_wiring.h"
 #include "shell/env_ranges.h"
 #include "shell/fast_read_list.h"
-#include "shell/font_screen_wiring.h"
+#include "shell/font_select_calls.h"
 #include "shell/graphics_wiring.h"
 #include "shell/idle_wait.h"
 #include "shell/input_handler.h"
@@ -26,6 +27,7 @@
 #include "shell/startup_steps.h"
 #include "shell/subsystem_joins.h"
 #include "shell/text_wiring.h"
+#include "shell/user_settings_store.h"
 #include "storage/name_hash.h"
 #include "vm/debug_log.h"
 #include "vm/debugger_link.h"
@@ -213,6 +215,8 @@ void wire_runtime(Runtime& rt) {
     register_settings_calls(vm.syscalls);
     register_input_calls(vm.syscalls);
     register_button_calls(vm.syscalls);
+    register_config_calls(vm.syscalls);
+    register_font_select_calls(vm.syscalls);
     wire_graphics(rt);
     wire_text(rt);
     wire_mahjong(rt);
@@ -245,7 +249,6 @@ void wire_runtime(Runtime& rt) {
     // Settings changed since the last flushed value reach the file at any end.
     rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
     wire_main_menu(rt);
-    wire_font_screen_dialogs(rt);
     wire_script_compile(rt);
 
     if (rt.options.log) {
@@ -344,9 +347,7 @@ void start_game(Runtime& rt) {
     start_message_window(rt);
     start_persist(rt);
     start_sound(rt);
-    // The rest of the player's settings join this with the configuration dialogs.
-    vm.sched.skip.fast_mode_ar =
-        read_named_setting(rt, "FastModeFlg_AR", vm.sched.skip.fast_mode_ar);
+    load_user_settings(rt);
     set_picture_budget(rt, available_physical_memory());
     run_init_script(rt);
     restore_saved_full_screen(rt);

@@ -93,6 +93,8 @@ struct ShellState {
     bool full_screen = false;
     // Set while the close question is open.
     bool closing = false;
+    // Set while a settings dialog is open: its owner window takes no commands.
+    bool dialog_open = false;
     bool debugger_attached = false;
     uint64_t started_ms = 0;
     InputState input;

@@ -23,6 +23,12 @@ void write_runtime_setting(const Runtime& rt, Setting s, int32_t value, bool flu
     }
 }
 
+void write_runtime_setting(const Runtime& rt, TextSetting s, std::string_view text) {
+    if (!rt.settings.root.empty()) {
+        reg_write_string(rt.settings, kTextSettingKeys[static_cast<size_t>(s)].name, text);
+    }
+}
+
 int32_t read_named_setting(const Runtime& rt, std::string_view name, int32_t fallback) {
     return rt.settings.root.empty() ? fallback : reg_read_int(rt.settings, name, fallback);
 }

@@ -1,37 +1,40 @@
 #include "shell/sound_wiring.h"
 
 #include "base/text_format.h"
-#include "shell/runtime_settings.h"
 #include "sound/sound_calls.h"
 #include "sound/sound_channels.h"
 
 namespace tovrel {
 namespace {
 
-Setting setting_of(SoundSetting s) {
+// The volumes and switches the player set; the sound combines them (a switch
+// counts only while its volume is not 0).
+int32_t user_sound_setting(const Runtime& rt, SoundSetting s) {
+    const UserSettings& u = rt.shell.user;
+    const DebugSettings& d = rt.vm.debug.settings;
     switch (s) {
     case SoundSetting::MusicVolume:
-        return Setting::MusicVolume;
+        return u.music_volume;
     case SoundSetting::VoiceVolume:
-        return Setting::VoiceVolume;
+        return u.voice_volume;
     case SoundSetting::SoundVolume:
-        return Setting::SoundVolume;
+        return u.sound_volume;
     case SoundSetting::PlayMusic:
-        return Setting::PlayMusic;
+        return u.play_music;
     case SoundSetting::PlaySound:
-        return Setting::PlaySound;
+        return u.play_sound;
     case SoundSetting::TalkMale:
-        return Setting::TalkMale;
+        return u.talk_male;
     case SoundSetting::TalkFemale:
-        return Setting::TalkFemale;
+        return u.talk_female;
     case SoundSetting::ReprotNoVoice:
-        return Setting::ReprotNoVoice;
+        return d.report_no_voice ? 1 : 0;
     case SoundSetting::LogNoVoice:
-        return Setting::LogNoVoice;
+        return d.log_no_voice ? 1 : 0;
     case SoundSetting::FastVoicePlay:
-        return Setting::FastVoicePlay;
+        return d.fast_voice_play ? 1 : 0;
     }
-    return Setting::MusicVolume;
+    return 0;
 }
 
 } // namespace
@@ -40,7 +43,7 @@ void wire_sound(Runtime& rt) {
     Sound& sound = rt.sound;
     rt.vm.sound = &sound;
     register_sound_calls(rt.vm.syscalls);
-    sound.hooks.setting = [&rt](SoundSetting s) { return read_runtime_setting(rt, setting_of(s)); };
+    sound.hooks.setting = [&rt](SoundSetting s) { return user_sound_setting(rt, s); };
     sound.engine.warning_box = [&rt](std::string_view text) { show_warning(rt.boxes, text); };
 }
 

@@ -21,7 +21,8 @@ inline constexpr int32_t kIndexedChannels = 20;
 inline constexpr int32_t kSoundChannels = 4;
 inline constexpr int32_t kFullFactor = 1000;
 
-// The player's settings the channels read (the settings store's values).
+// The player's settings the channels read: volumes and switches of the user
+// settings, and the debug switches.
 enum class SoundSetting {
     MusicVolume,
     VoiceVolume,

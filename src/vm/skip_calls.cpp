@@ -71,11 +71,7 @@ SyscallResult is_text_read(const SyscallArgs& call) {
 }
 
 SyscallResult fast_mode_flag_set(const SyscallArgs& call) {
-    int32_t value = int_arg(call, 1);
-    skip(call).fast_mode_ar = value;
-    if (call.vm.sched.hooks.store_fast_mode) {
-        call.vm.sched.hooks.store_fast_mode(call.vm, value);
-    }
+    set_fast_mode_ar(call.vm, int_arg(call, 1));
     return result(call, 0);
 }
 

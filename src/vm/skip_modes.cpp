@@ -52,6 +52,13 @@ bool is_skipping(Vm& vm) {
     return s.auto_mode && s.auto_ready;
 }
 
+void set_fast_mode_ar(Vm& vm, int32_t value) {
+    vm.sched.skip.fast_mode_ar = value;
+    if (vm.sched.hooks.store_fast_mode) {
+        vm.sched.hooks.store_fast_mode(vm, value);
+    }
+}
+
 void set_skip_mode(Vm& vm, int32_t mode) {
     SkipState& s = vm.sched.skip;
     s.choice = false;

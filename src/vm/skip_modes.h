@@ -22,6 +22,10 @@ bool is_skipping(Vm& vm);
 // Modes 0-7 of the menu, the keys and the scripts; other values only end choice skip.
 void set_skip_mode(Vm& vm, int32_t mode);
 
+// FastModeFlg_AR, what skip mode 1 does (nonzero: only read lines are
+// skipped); stored at once through the scheduler's hook.
+void set_fast_mode_ar(Vm& vm, int32_t value);
+
 // The input hooks, each answering no while unset.
 bool input_take_press(Vm& vm, int code);
 bool input_held(Vm& vm, int code);

@@ -72,5 +72,13 @@ TEST(Sjis, EndsWithWithoutCase) {
     EXPECT_FALSE(ends_with_nocase("\x81.ogg", ".ogg"));
 }
 
+TEST(Sjis, CuttingToABudgetKeepsWholeCharacters) {
+    std::string s = std::string("ab") + std::string(kSo) + "c";
+    EXPECT_EQ(cut_to_bytes(s, 3), "ab") << "the double-byte character does not fit";
+    EXPECT_EQ(cut_to_bytes(s, 4), std::string("ab") + std::string(kSo));
+    EXPECT_EQ(cut_to_bytes(s, 99), s);
+    EXPECT_EQ(cut_to_bytes(s, 0), "");
+}
+
 } // namespace
 } // namespace tovrel::sjis
