@@ -73,7 +73,8 @@ TEST(ConfigDialogs, ScriptsOpenTheDialogsAndReadBackWhatThePlayerChose) {
     make_game(g, "EFFECTSPEED 500\nCTRLKEYDEF 1\nQUICKLOAD_FAILSAFE 1\n", kDialogsGame);
     std::string dialogs = dialogs_file(g, "form SPEEDCONFIG set 1002 2500; set 1003 4000; ok\n"
                                           "form VOLUMECONFIG set 1002 400; set 1005 1; ok\n"
-                                          "form CONFIG_ALL set 1001 2000; set 1006 0; tab 2; "
+                                          "form CONFIG_ALL set 1001 2000; set 1006 0; tab 3; "
+                                          "set 1006 0; tab 4; set 1008 1; tab 2; "
                                           "set 1005 0; set 1015 0; set 1062 300; ok\n");
     RunResult r = g.run(
         {"--headless", "--dialogs", dialogs, "--log", g.log_path().string(), g.game().string()});
@@ -91,6 +92,8 @@ TEST(ConfigDialogs, ScriptsOpenTheDialogsAndReadBackWhatThePlayerChose) {
              "form control 1006 check 1 \"クイックロード時に確認ダイアログを表示する\"\n",
              "form page 2 サウンド\n",
              "form control 1005 check 1 \"女性の音声をＯＦＦ\"\n",
+             "form page 3 スクリーン\n",
+             "form page 4 フォント\n",
          }) {
         EXPECT_NE(r.err.find(shown), std::string::npos) << shown << r.err;
     }
@@ -98,8 +101,8 @@ TEST(ConfigDialogs, ScriptsOpenTheDialogsAndReadBackWhatThePlayerChose) {
     for (const char* line :
          {"EffectSpeed=1000\n", "MojiSpeed=700\n", "AutoSpeed=4000\n", "VoiceVolume=400\n",
           "TalkFemale=1\n", "SoundVolume=120\n", "VoiceContinue=1\n", "VoiceMusicdownVol=300\n",
-          "CONFIG_LASTPAGE=1\n", "QuickloadFailsafe=0\n", "QuicksaveFailsafe=1\n",
-          "FastModeFlg_AR=0\n"}) {
+          "CONFIG_LASTPAGE=1\n", "SaveScreenpos=0\n", "FontBold=1\n", "QuickloadFailsafe=0\n",
+          "QuicksaveFailsafe=1\n", "FastModeFlg_AR=0\n"}) {
         EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
     }
 }
