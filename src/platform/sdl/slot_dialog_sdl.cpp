@@ -47,17 +47,31 @@ void draw_rows(const SlotDialogView& view, SlotDialogStep& step) {
     ImGui::EndTable();
 }
 
+void want_glyphs_of(ImguiLayer& layer, const SlotDialogView& view) {
+    for (const std::string* text : {&view.caption, &view.instruction, &view.ok_label}) {
+        layer.want_glyphs(*text);
+    }
+    for (const std::string& text : view.tabs) {
+        layer.want_glyphs(text);
+    }
+    for (const std::string& text : view.headers) {
+        layer.want_glyphs(text);
+    }
+    for (const auto& row : view.rows) {
+        for (const std::string& cell : row) {
+            layer.want_glyphs(cell);
+        }
+    }
+    for (const std::string& line : view.info) {
+        layer.want_glyphs(line);
+    }
+}
+
 } // namespace
 
 SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
-    if (!window_) {
+    if (!dialog_layer()) {
         return {SlotDialogAction::Cancel, -1};
-    }
-    if (!imgui_) {
-        imgui_ = ImguiLayer::create(window_, renderer_);
-        if (!imgui_) {
-            return {SlotDialogAction::Cancel, -1};
-        }
     }
     if (view.preview != slot_preview_of_) {
         if (slot_preview_) {
@@ -74,14 +88,9 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
             }
         }
     }
+    want_glyphs_of(*imgui_, view);
     SlotDialogStep step;
-    if (presenter_) {
-        presenter_->draw(true);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    imgui_->draw_frame([&] {
+    draw_dialog(1.0f, [&] {
         ImGui::SetNextWindowSize(ImVec2(kDialogWidth, kDialogHeight), ImGuiCond_Appearing);
         ImVec2 display = ImGui::GetIO().DisplaySize;
         ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
@@ -133,10 +142,10 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
         }
         ImGui::End();
     });
-    SDL_RenderPresent(renderer_);
     if (step.action == SlotDialogAction::Cancel || step.action == SlotDialogAction::Ok ||
         step.action == SlotDialogAction::DoubleClick) {
         slot_preview_of_ = nullptr;
+        dialog_closed();
     }
     SDL_Delay(20);
     return step;
