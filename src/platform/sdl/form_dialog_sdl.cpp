@@ -239,6 +239,11 @@ FormDialogStep SdlPlatform::form_dialog_step(const FormDialogView& view) {
         if (!ImGui::BeginPopupModal(id.c_str(), nullptr, kDialogWindow)) {
             return;
         }
+        // The control with the keyboard's and pad's focus shows from the start,
+        // so that the first press of a pad already acts.
+        if (ImGui::IsWindowAppearing()) {
+            GImGui->NavDisableHighlight = false;
+        }
         // Keys that were taken by a control being edited stay with it.
         bool free_keys = !ImGui::IsAnyItemActive();
         bool enter =

@@ -91,8 +91,8 @@ void ImguiLayer::build_faces() {
     base.BuildRanges(&base_ranges_);
     dialog.BuildRanges(&dialog_ranges_);
     std::fill(in_ranges_.begin(), in_ranges_.end(), false);
-    for (int i = 0; i + 1 < base_ranges_.Size && base_ranges_[i] != 0; i += 2) {
-        for (uint32_t c = base_ranges_[i]; c <= base_ranges_[i + 1]; ++c) {
+    for (int i = 0; i + 1 < dialog_ranges_.Size && dialog_ranges_[i] != 0; i += 2) {
+        for (uint32_t c = dialog_ranges_[i]; c <= dialog_ranges_[i + 1]; ++c) {
             in_ranges_[c] = true;
         }
     }
@@ -135,8 +135,15 @@ void ImguiLayer::want_glyphs(std::string_view utf8) {
 }
 
 bool ImguiLayer::has_glyph(uint32_t code) const {
-    return code < in_ranges_.size() && in_ranges_[code] && dialog_font_ &&
-           dialog_font_->FindGlyphNoFallback(ImWchar(code)) != nullptr;
+    if (code >= in_ranges_.size() || faces_stale_) {
+        return false;
+    }
+    for (const ImFont* font : {base_font_, dialog_font_}) {
+        if (!font || !font->FindGlyphNoFallback(ImWchar(code))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace tovrel

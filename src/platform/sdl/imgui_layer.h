@@ -59,7 +59,8 @@ class ImguiLayer {
     // Characters the coming frames show: those the faces lack are added
     // before the next frame.
     void want_glyphs(std::string_view utf8);
-    // Whether the faces hold a glyph for the character.
+    // Whether the faces of the bar and of the dialogs hold a glyph for the
+    // character (after a frame has built them).
     bool has_glyph(uint32_t code) const;
 
   private:
@@ -83,6 +84,7 @@ class ImguiLayer {
     ImVector<ImWchar> base_ranges_;
     ImVector<ImWchar> dialog_ranges_;
     std::vector<ImWchar> extra_glyphs_;
+    // The characters of the dialog face's ranges.
     std::vector<bool> in_ranges_ = std::vector<bool>(0x10000, false);
     bool faces_stale_ = false;
     ImFont* base_font_ = nullptr;
