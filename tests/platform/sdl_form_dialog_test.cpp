@@ -123,6 +123,7 @@ class SdlFormDialog : public ::testing::Test {
             }
             PlatformEvent event;
             while (platform_->poll_event(event)) {
+                menu_opened_ = menu_opened_ || event.kind == EventKind::MenuOpened;
             }
         }
         return done;
@@ -217,6 +218,7 @@ class SdlFormDialog : public ::testing::Test {
     XvfbServer server_;
     std::unique_ptr<SdlPlatform> platform_;
     SampleDialog dialog_;
+    bool menu_opened_ = false;
     TempDir dir_;
 };
 
@@ -355,6 +357,39 @@ TEST_F(SdlFormDialog, TheDialogGrowsWithTheWindowAndShrinksToFitASmallOne) {
             EXPECT_GE(red.left, 0);
         }
     }
+}
+
+TEST_F(SdlFormDialog, TabMovesBetweenControlsAndSpaceTicksABox) {
+    dialog_.view.pages = {{"",
+                           {control(FormControlKind::Check, 1004, "アンチエイリアス"),
+                            control(FormControlKind::Check, 1005, "影付き"),
+                            control(FormControlKind::Check, 1006, "縁取り")}}};
+    run(4);
+    std::vector<FormDialogStep> steps = key(SDL_SCANCODE_TAB);
+    for (SDL_Scancode k : {SDL_SCANCODE_DOWN, SDL_SCANCODE_SPACE}) {
+        for (const FormDialogStep& s : key(k)) {
+            steps.push_back(s);
+        }
+    }
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].action, FormAction::Set);
+    EXPECT_EQ(steps[0].id, 1006) << "Tab and the down arrow went two boxes on";
+    EXPECT_EQ(steps[0].value, 1);
+}
+
+TEST_F(SdlFormDialog, TheMenuBarAnswersNothingWhileADialogIsOpen) {
+    MenuBarView bar;
+    bar.menus.push_back({"ファイル(F)", {{40009, "セーブ(S)", true, false}}});
+    platform_->set_menu_bar(bar);
+    int32_t bar_height = platform_->menu_bar_height();
+    ASSERT_GT(bar_height, 10);
+    run(4);
+    Rgb shot = screenshot();
+    EXPECT_GT(grey_at(shot, kWidth - 20, bar_height / 2), 0x80) << "the bar is drawn";
+    // The title of the menu, in picture positions above the picture.
+    EXPECT_TRUE(click(20, -bar_height / 2).empty());
+    EXPECT_FALSE(menu_opened_);
+    EXPECT_FALSE(platform_->menu_open());
 }
 
 // A pad's buttons as SDL's virtual controller gives them.

@@ -67,7 +67,21 @@ void ImguiLayer::begin_frame() {
     events_since_frame_ = 0;
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    tab_as_move();
     ImGui::NewFrame();
+}
+
+// In a dialog Tab moves to the next control and Shift+Tab back, as the
+// arrows do, where ImGui's own Tab would only visit text fields.
+void ImguiLayer::tab_as_move() {
+    ImGuiIO& io = ImGui::GetIO();
+    int tab = io.KeyMap[ImGuiKey_Tab];
+    if ((io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || tab < 0 ||
+        !io.KeysDown[tab] || ImGui::IsAnyItemActive()) {
+        return;
+    }
+    io.KeysDown[tab] = false;
+    io.NavInputs[io.KeyShift ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_] = 1.0f;
 }
 
 void ImguiLayer::end_frame() {

@@ -67,6 +67,7 @@ class ImguiLayer {
     ImguiLayer() = default;
     void begin_frame();
     void end_frame();
+    void tab_as_move();
     int32_t draw_menu_bar(const MenuBarView& bar);
     void draw_strip(const std::string& strip, int strip_y);
     // The faces at the dialog scale with every wanted glyph (imgui_faces.cpp).
