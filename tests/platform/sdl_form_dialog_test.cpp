@@ -377,6 +377,32 @@ TEST_F(SdlFormDialog, TabMovesBetweenControlsAndSpaceTicksABox) {
     EXPECT_EQ(steps[0].value, 1);
 }
 
+TEST_F(SdlFormDialog, AListOpensChoosesAndEscapeShutsItBeforeTheDialog) {
+    FormControl list = control(FormControlKind::Combo, 1009, "フォント名");
+    list.items = {"ＭＳ ゴシック", "IPAゴシック", "IPA明朝"};
+    dialog_.view.pages = {{"", {list}}};
+    run(4);
+    std::vector<FormDialogStep> steps;
+    auto keys = [&](std::initializer_list<SDL_Scancode> codes) {
+        steps.clear();
+        for (SDL_Scancode k : codes) {
+            for (const FormDialogStep& s : key(k)) {
+                steps.push_back(s);
+            }
+        }
+    };
+    keys({SDL_SCANCODE_SPACE, SDL_SCANCODE_DOWN, SDL_SCANCODE_SPACE});
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].action, FormAction::Set);
+    EXPECT_EQ(steps[0].id, 1009);
+    EXPECT_EQ(steps[0].value, 1) << "the entry under the chosen one";
+    keys({SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE});
+    EXPECT_TRUE(steps.empty()) << "Esc shut the list only";
+    keys({SDL_SCANCODE_ESCAPE});
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].action, FormAction::Cancel);
+}
+
 TEST_F(SdlFormDialog, TheMenuBarAnswersNothingWhileADialogIsOpen) {
     MenuBarView bar;
     bar.menus.push_back({"ファイル(F)", {{40009, "セーブ(S)", true, false}}});

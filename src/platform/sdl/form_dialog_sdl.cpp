@@ -244,8 +244,11 @@ FormDialogStep SdlPlatform::form_dialog_step(const FormDialogView& view) {
         if (ImGui::IsWindowAppearing()) {
             GImGui->NavDisableHighlight = false;
         }
-        // Keys that were taken by a control being edited stay with it.
-        bool free_keys = !ImGui::IsAnyItemActive();
+        // Keys that were taken by a control being edited, or by a list opened
+        // over the dialog, stay with it.
+        // ImGui shuts the list on Esc before this frame sees the key: the last
+        // frame says whether one was open.
+        bool free_keys = !ImGui::IsAnyItemActive() && !form_list_open_;
         bool enter =
             free_keys && (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter));
         bool escape =
@@ -256,6 +259,7 @@ FormDialogStep SdlPlatform::form_dialog_step(const FormDialogView& view) {
             [this](const FormControl& c) { return reinterpret_cast<ImTextureID>(form_picture(c)); },
             step);
         draw_buttons(view, scale, enter, step);
+        form_list_open_ = GImGui->OpenPopupStack.Size > GImGui->BeginPopupStack.Size;
         if (escape || (ImGui::IsMouseClicked(ImGuiMouseButton_Right) &&
                        ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows))) {
             step = {FormAction::Cancel, 0, 0, {}};
@@ -269,6 +273,7 @@ FormDialogStep SdlPlatform::form_dialog_step(const FormDialogView& view) {
         ImGui::EndPopup();
     });
     if (closes(step)) {
+        form_list_open_ = false;
         destroy_form_pictures();
         dialog_closed();
     } else {

@@ -185,6 +185,7 @@ class SdlPlatform final : public Platform {
     std::vector<FormPicture> form_pictures_;
     size_t form_signature_ = 0;
     int form_frames_wanted_ = 0;
+    bool form_list_open_ = false; // a combo's list lay over the dialog in the last frame
     // The dialog's own size at scale 1, as the last frame measured it.
     float dialog_width_ = 0, dialog_height_ = 0;
     bool cursor_blank_ = false;
