@@ -6,6 +6,7 @@
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/view_signature.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -17,36 +18,29 @@ namespace {
 
 constexpr float kButtonWidth = 88.0f;
 constexpr uint32_t kStepMs = 20;
-// Frames drawn after input, so that a press, its release and the hover settle.
-constexpr int kFramesAfterInput = 3;
 constexpr ImGuiWindowFlags kDialogWindow =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_NoCollapse;
 
-void mix(size_t& seed, size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-}
-
 // Whatever of the view shows on screen.
 size_t signature_of(const FormDialogView& view) {
-    std::hash<std::string> text;
-    size_t seed = text(view.name);
-    mix(seed, text(view.caption));
-    mix(seed, size_t(view.page) * 4 + size_t(view.reset) * 2 + size_t(view.cancel));
+    size_t seed = std::hash<std::string>()(view.name);
+    mix_into(seed, view.caption);
+    mix_into(seed, size_t(view.page) * 4 + size_t(view.reset) * 2 + size_t(view.cancel));
     for (const FormPage& page : view.pages) {
-        mix(seed, text(page.tab));
+        mix_into(seed, page.tab);
         for (const FormControl& c : page.controls) {
             for (int32_t n :
                  {c.id, int32_t(c.kind), c.value, c.min, c.max, c.group, int32_t(c.same_line),
                   int32_t(c.enabled), c.width, c.height, int32_t(c.revision)}) {
-                mix(seed, size_t(uint32_t(n)));
+                mix_into(seed, size_t(uint32_t(n)));
             }
-            mix(seed, std::hash<const void*>()(c.pixels));
+            mix_into(seed, std::hash<const void*>()(c.pixels));
             for (const std::string* s : {&c.text, &c.left, &c.right, &c.edit}) {
-                mix(seed, text(*s));
+                mix_into(seed, *s);
             }
             for (const std::string& item : c.items) {
-                mix(seed, text(item));
+                mix_into(seed, item);
             }
         }
     }
@@ -200,28 +194,13 @@ void SdlPlatform::destroy_form_pictures() {
     form_pictures_.clear();
 }
 
-bool SdlPlatform::form_frame_due(const FormDialogView& view) {
-    size_t signature = signature_of(view);
-    bool due = !dialog_shown_ || signature != form_signature_ || imgui_->input_since_frame() ||
-               imgui_->busy();
-    form_signature_ = signature;
-    if (imgui_->input_since_frame()) {
-        form_frames_wanted_ = kFramesAfterInput;
-    }
-    if (!due && form_frames_wanted_ > 0) {
-        --form_frames_wanted_;
-        due = true;
-    }
-    return due;
-}
-
 FormDialogStep SdlPlatform::form_dialog_step(const FormDialogView& view) {
     if (!dialog_layer() || view.pages.empty()) {
         return {FormAction::Cancel, 0, 0, {}};
     }
     want_glyphs_of(*imgui_, view);
     FormDialogStep step;
-    if (!form_frame_due(view)) {
+    if (!dialog_frame_due(signature_of(view))) {
         SDL_Delay(kStepMs);
         return step;
     }

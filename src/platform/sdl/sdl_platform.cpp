@@ -293,6 +293,22 @@ void SdlPlatform::draw_dialog(float scale, const std::function<void()>& contents
     dialog_shown_ = true;
 }
 
+bool SdlPlatform::dialog_frame_due(size_t signature) {
+    // Frames drawn after input, so that a press, its release and the hover settle.
+    constexpr int kFramesAfterInput = 3;
+    bool input = imgui_->input_since_frame();
+    bool due = !dialog_shown_ || signature != dialog_signature_ || input || imgui_->busy();
+    dialog_signature_ = signature;
+    if (input) {
+        dialog_frames_wanted_ = kFramesAfterInput;
+    }
+    if (!due && dialog_frames_wanted_ > 0) {
+        --dialog_frames_wanted_;
+        due = true;
+    }
+    return due;
+}
+
 void SdlPlatform::dialog_closed() {
     dialog_shown_ = false;
     dialog_width_ = dialog_height_ = 0;
@@ -341,7 +357,7 @@ void SdlPlatform::set_status_text(std::string_view text) {
         status_ = text;
         imgui_->want_glyphs(status_);
         // An open dialog's next step draws the new text with it.
-        form_frames_wanted_ = std::max(form_frames_wanted_, 1);
+        dialog_frames_wanted_ = std::max(dialog_frames_wanted_, 1);
         show_texture();
     }
 }

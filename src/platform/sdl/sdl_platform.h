@@ -145,8 +145,9 @@ class SdlPlatform final : public Platform {
     void draw_dialog(float scale, const std::function<void()>& contents);
     // The dialog drawn by the last step is gone: the window without it.
     void dialog_closed();
-    // Whether the open settings dialog needs a new frame.
-    bool form_frame_due(const FormDialogView& view);
+    // Whether the open dialog needs a new frame: its first, input came, what
+    // it shows changed (its signature) or something is held.
+    bool dialog_frame_due(size_t signature);
     void destroy_form_pictures();
     // The texture of a picture control, made again when its pixels change.
     SDL_Texture* form_picture(const FormControl& control);
@@ -183,8 +184,8 @@ class SdlPlatform final : public Platform {
         SDL_Texture* texture = nullptr;
     };
     std::vector<FormPicture> form_pictures_;
-    size_t form_signature_ = 0;
-    int form_frames_wanted_ = 0;
+    size_t dialog_signature_ = 0;
+    int dialog_frames_wanted_ = 0;
     bool form_list_open_ = false; // a combo's list lay over the dialog in the last frame
     // The dialog's own size at scale 1, as the last frame measured it.
     float dialog_width_ = 0, dialog_height_ = 0;

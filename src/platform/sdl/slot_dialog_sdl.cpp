@@ -4,6 +4,7 @@
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/view_signature.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -67,6 +68,30 @@ void want_glyphs_of(ImguiLayer& layer, const SlotDialogView& view) {
     }
 }
 
+size_t signature_of(const SlotDialogView& view) {
+    size_t seed = std::hash<std::string>()(view.caption);
+    for (const std::string* text : {&view.instruction, &view.ok_label}) {
+        mix_into(seed, *text);
+    }
+    for (int32_t n : {int32_t(view.ok_enabled), view.tab, view.selected, view.preview_width,
+                      view.preview_height}) {
+        mix_into(seed, size_t(uint32_t(n)));
+    }
+    mix_into(seed, std::hash<const void*>()(view.preview));
+    for (const std::string& text : view.tabs) {
+        mix_into(seed, text);
+    }
+    for (const auto& row : view.rows) {
+        for (const std::string& cell : row) {
+            mix_into(seed, cell);
+        }
+    }
+    for (const std::string& line : view.info) {
+        mix_into(seed, line);
+    }
+    return seed;
+}
+
 } // namespace
 
 SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
@@ -90,6 +115,10 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
     }
     want_glyphs_of(*imgui_, view);
     SlotDialogStep step;
+    if (!dialog_frame_due(signature_of(view))) {
+        SDL_Delay(20);
+        return step;
+    }
     draw_dialog(1.0f, [&] {
         ImGui::SetNextWindowSize(ImVec2(kDialogWidth, kDialogHeight), ImGuiCond_Appearing);
         ImVec2 display = ImGui::GetIO().DisplaySize;
