@@ -489,7 +489,7 @@ TEST_F(SdlFormDialog, APadAloneMovesASliderAndPressesOk) {
     EXPECT_EQ(steps[0].action, FormAction::Ok);
 }
 
-TEST_F(SdlFormDialog, TheSlotChooserIsInTheScreenshot) {
+TEST_F(SdlFormDialog, TheSlotChooserIsInTheScreenshotAndGrowsWithTheWindow) {
     SlotDialogView view;
     view.caption = "データのロード";
     view.headers = {"No", "日時", "コメント", "章題", "NEW"};
@@ -505,6 +505,21 @@ TEST_F(SdlFormDialog, TheSlotChooserIsInTheScreenshot) {
     Rgb shot = screenshot();
     EXPECT_EQ(grey_at(shot, 2, 2), kGround);
     EXPECT_GT(grey_at(shot, kWidth / 2, kHeight / 2), 0xC0) << "the chooser over the picture";
+    // Twice the window: the chooser (640 wide at first) reaches near its left edge.
+    SDL_SetWindowSize(window_named("dialog"), kWidth * 2, kHeight * 2);
+    for (int i = 0; i < 8; ++i) {
+        PlatformEvent event;
+        platform_->slot_dialog_step(view);
+        while (platform_->poll_event(event)) {
+        }
+    }
+    shot = screenshot();
+    ASSERT_EQ(shot.width, kWidth * 2);
+    int32_t light = 0;
+    for (int32_t y = 200; y < kHeight * 2 - 200; ++y) {
+        light += grey_at(shot, 100, y) > 0xC0 ? 1 : 0;
+    }
+    EXPECT_GT(light, (kHeight * 2 - 400) / 2);
 }
 
 } // namespace

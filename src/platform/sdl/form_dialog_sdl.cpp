@@ -17,6 +17,8 @@ namespace tovrel {
 namespace {
 
 constexpr float kButtonWidth = 88.0f;
+constexpr const char* kResetLabel = "初期化";
+constexpr const char* kCancelLabel = "ｷｬﾝｾﾙ";
 constexpr uint32_t kStepMs = 20;
 constexpr ImGuiWindowFlags kDialogWindow =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -48,6 +50,8 @@ size_t signature_of(const FormDialogView& view) {
 }
 
 void want_glyphs_of(ImguiLayer& layer, const FormDialogView& view) {
+    layer.want_glyphs(kResetLabel);
+    layer.want_glyphs(kCancelLabel);
     layer.want_glyphs(view.caption);
     for (const FormPage& page : view.pages) {
         layer.want_glyphs(page.tab);
@@ -99,10 +103,10 @@ void draw_buttons(const FormDialogView& view, float scale, bool enter, FormDialo
     };
     std::vector<Button> buttons{{"OK", FormAction::Ok}};
     if (view.reset) {
-        buttons.push_back({"初期化", FormAction::Reset});
+        buttons.push_back({kResetLabel, FormAction::Reset});
     }
     if (view.cancel) {
-        buttons.push_back({"ｷｬﾝｾﾙ", FormAction::Cancel});
+        buttons.push_back({kCancelLabel, FormAction::Cancel});
     }
     const ImGuiStyle& style = ImGui::GetStyle();
     float width = kButtonWidth * scale;

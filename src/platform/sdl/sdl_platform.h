@@ -174,6 +174,7 @@ class SdlPlatform final : public Platform {
     size_t next_pending_ = 0;
     SDL_Texture* slot_preview_ = nullptr; // the slot chooser's thumbnail
     const uint8_t* slot_preview_of_ = nullptr;
+    float slot_scale_ = 0; // the slot chooser's scale in its last frame
     // While a dialog's last frame is what the window shows, screenshots and
     // exposes draw it again.
     bool dialog_shown_ = false;

@@ -15,16 +15,17 @@ namespace {
 
 constexpr float kDialogWidth = 640.0f;
 constexpr float kDialogHeight = 420.0f;
+constexpr const char* kCancelLabel = "キャンセル";
 
-void draw_rows(const SlotDialogView& view, SlotDialogStep& step) {
+void draw_rows(const SlotDialogView& view, float scale, SlotDialogStep& step) {
     ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
                             ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
-    if (!ImGui::BeginTable("slots", 5, flags, ImVec2(0, 180))) {
+    if (!ImGui::BeginTable("slots", 5, flags, ImVec2(0, 180 * scale))) {
         return;
     }
     for (size_t c = 0; c < view.headers.size(); ++c) {
         ImGui::TableSetupColumn(view.headers[c].c_str(), ImGuiTableColumnFlags_WidthFixed,
-                                float(view.widths[c]));
+                                float(view.widths[c]) * scale);
     }
     ImGui::TableHeadersRow();
     for (size_t r = 0; r < view.rows.size(); ++r) {
@@ -52,6 +53,7 @@ void want_glyphs_of(ImguiLayer& layer, const SlotDialogView& view) {
     for (const std::string* text : {&view.caption, &view.instruction, &view.ok_label}) {
         layer.want_glyphs(*text);
     }
+    layer.want_glyphs(kCancelLabel);
     for (const std::string& text : view.tabs) {
         layer.want_glyphs(text);
     }
@@ -119,10 +121,16 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
         SDL_Delay(20);
         return step;
     }
-    draw_dialog(1.0f, [&] {
-        ImGui::SetNextWindowSize(ImVec2(kDialogWidth, kDialogHeight), ImGuiCond_Appearing);
+    dialog_width_ = kDialogWidth;
+    dialog_height_ = kDialogHeight;
+    float scale = dialog_scale();
+    // Placed again when the window's size changes the scale.
+    ImGuiCond place = scale == slot_scale_ ? ImGuiCond_Appearing : ImGuiCond_Always;
+    slot_scale_ = scale;
+    draw_dialog(scale, [&] {
+        ImGui::SetNextWindowSize(ImVec2(kDialogWidth * scale, kDialogHeight * scale), place);
         ImVec2 display = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
+        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), place,
                                 ImVec2(0.5f, 0.5f));
         std::string title = view.caption + "###LOADSAVE";
         if (!ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
@@ -142,26 +150,27 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
             }
             ImGui::EndTabBar();
         }
-        draw_rows(view, step);
+        draw_rows(view, scale, step);
         ImVec2 corner = ImGui::GetCursorPos();
         if (slot_preview_) {
-            ImGui::Image(reinterpret_cast<ImTextureID>(slot_preview_),
-                         ImVec2(float(view.preview_width), float(view.preview_height)));
+            ImGui::Image(
+                reinterpret_cast<ImTextureID>(slot_preview_),
+                ImVec2(float(view.preview_width) * scale, float(view.preview_height) * scale));
         } else {
-            ImGui::Dummy(ImVec2(160, 120));
+            ImGui::Dummy(ImVec2(160 * scale, 120 * scale));
         }
-        ImGui::SetCursorPos(ImVec2(corner.x + 180, corner.y));
+        ImGui::SetCursorPos(ImVec2(corner.x + 180 * scale, corner.y));
         ImGui::BeginGroup();
         for (const std::string& line : view.info) {
             ImGui::TextUnformatted(line.c_str());
         }
         ImGui::BeginDisabled(!view.ok_enabled);
-        if (ImGui::Button(view.ok_label.c_str(), ImVec2(100, 0))) {
+        if (ImGui::Button(view.ok_label.c_str(), ImVec2(100 * scale, 0))) {
             step = {SlotDialogAction::Ok, -1};
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ImGui::Button("キャンセル", ImVec2(100, 0))) {
+        if (ImGui::Button(kCancelLabel, ImVec2(100 * scale, 0))) {
             step = {SlotDialogAction::Cancel, -1};
         }
         ImGui::EndGroup();
@@ -174,6 +183,7 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
     if (step.action == SlotDialogAction::Cancel || step.action == SlotDialogAction::Ok ||
         step.action == SlotDialogAction::DoubleClick) {
         slot_preview_of_ = nullptr;
+        slot_scale_ = 0;
         dialog_closed();
     }
     SDL_Delay(20);
