@@ -355,7 +355,9 @@ void SdlPlatform::show_status_bar(std::string_view text) {
 void SdlPlatform::set_status_text(std::string_view text) {
     if (status_bar_ && text != status_) {
         status_ = text;
-        imgui_->want_glyphs(status_);
+        if (imgui_) {
+            imgui_->want_glyphs(status_);
+        }
         // An open dialog's next step draws the new text with it.
         dialog_frames_wanted_ = std::max(dialog_frames_wanted_, 1);
         show_texture();

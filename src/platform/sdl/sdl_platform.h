@@ -107,9 +107,6 @@ class SdlPlatform final : public Platform {
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
     // A settings dialog as a modal ImGui window over the picture (form_dialog_sdl.cpp).
     FormDialogStep form_dialog_step(const FormDialogView& view) override;
-    // The factor the open dialog is drawn at: the window enlarged over the
-    // picture, less when the dialog would not fit.
-    float dialog_scale() const;
     // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
     SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
     bool open_audio(const AudioFormat& format, AudioPull pull) override {
@@ -139,6 +136,9 @@ class SdlPlatform final : public Platform {
     void layout_output();
     // The picture and what lies over it into the renderer, not yet presented.
     void draw_window();
+    // The factor the open dialog is drawn at: the window enlarged over the
+    // picture, less when the dialog would not fit.
+    float dialog_scale() const;
     // The ImGui layer for a dialog; false when there can be none.
     bool dialog_layer();
     // The picture, the bar and strip and over them a dialog, presented.
