@@ -67,6 +67,14 @@ void ImguiLayer::begin_frame() {
     events_since_frame_ = 0;
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The renderer's pixels per window point, whatever the GL drawable says.
+    ImGuiIO& io = ImGui::GetIO();
+    int width = 0, height = 0;
+    if (io.DisplaySize.x > 0 && io.DisplaySize.y > 0 &&
+        SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width > 0 && height > 0) {
+        io.DisplayFramebufferScale =
+            ImVec2(float(width) / io.DisplaySize.x, float(height) / io.DisplaySize.y);
+    }
     tab_as_move();
     ImGui::NewFrame();
 }
