@@ -72,7 +72,16 @@ struct SampleDialog {
                       "より新しいサポート情報は\n下記のホームページにて"
                       "ご確認ください。"),
               edit}});
-        view.pages.push_back({"サウンド", {control(FormControlKind::Check, 1006, "音楽をＯＦＦ")}});
+        // The second page: each kind once more without texts, as a removed
+        // label or an empty list leaves it.
+        FormPage blank{"サウンド", {control(FormControlKind::Check, 1006, "音楽をＯＦＦ")}};
+        for (FormControlKind kind :
+             {FormControlKind::Slider, FormControlKind::Check, FormControlKind::Radio,
+              FormControlKind::Combo, FormControlKind::Text, FormControlKind::Group,
+              FormControlKind::Link, FormControlKind::Edit, FormControlKind::Picture}) {
+            blank.controls.push_back(control(kind, 1100 + int32_t(kind), ""));
+        }
+        view.pages.push_back(blank);
     }
 };
 
