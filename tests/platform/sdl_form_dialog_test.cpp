@@ -295,6 +295,7 @@ TEST_F(SdlFormDialog, ClicksAndKeysGiveTheirSteps) {
     EXPECT_TRUE(only(box, FormAction::Set, 1004, 1)) << box.size();
     std::vector<FormDialogStep> link = click(red.left + 30, red.bottom + 14);
     EXPECT_TRUE(only(link, FormAction::Link, 1012, 0)) << link.size();
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the hand over the link";
     std::vector<FormDialogStep> right = click(red.left + 4, red.top + 4, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(only(right, FormAction::Cancel, 0, 0)) << right.size();
     std::vector<FormDialogStep> tab = click(red.left + 110, red.top - 15);
