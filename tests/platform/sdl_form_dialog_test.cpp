@@ -291,11 +291,14 @@ TEST_F(SdlFormDialog, ClicksAndKeysGiveTheirSteps) {
     };
     // The box beside the picture, the link under it, a right click on the
     // picture, the second tab above it.
+    platform_->warp_mouse(red.left + 4, red.top + 4);
+    run(3);
+    SDL_Cursor* arrow = SDL_GetCursor(); // over the picture
     std::vector<FormDialogStep> box = click(red.right + 16, red.top + 10);
     EXPECT_TRUE(only(box, FormAction::Set, 1004, 1)) << box.size();
     std::vector<FormDialogStep> link = click(red.left + 30, red.bottom + 14);
     EXPECT_TRUE(only(link, FormAction::Link, 1012, 0)) << link.size();
-    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the hand over the link";
+    EXPECT_NE(SDL_GetCursor(), arrow) << "the hand over the link";
     std::vector<FormDialogStep> right = click(red.left + 4, red.top + 4, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(only(right, FormAction::Cancel, 0, 0)) << right.size();
     std::vector<FormDialogStep> tab = click(red.left + 110, red.top - 15);
