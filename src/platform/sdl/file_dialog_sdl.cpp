@@ -68,6 +68,14 @@ SaveDialogResult SdlPlatform::save_file_dialog(const SaveDialogRequest& request)
                 return {DialogOutcome::Cancelled, {}};
             }
         }
+        for (const std::string* text : {&request.title, &request.filter_name}) {
+            imgui_->want_glyphs(*text);
+        }
+        for (const std::string& f : files) {
+            imgui_->want_glyphs(f);
+        }
+        imgui_->want_glyphs(folder.data());
+        imgui_->want_glyphs(name.data());
         std::optional<SaveDialogResult> result;
         SDL_RenderClear(renderer_);
         if (presenter_) {

@@ -1,35 +1,12 @@
 #include "platform/sdl/imgui_layer.h"
 
 #include <SDL2/SDL.h>
-#include <filesystem>
-#include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 #include <string_view>
 
 namespace tovrel {
 namespace {
-
-constexpr float kFontPixels = 16.0f;
-
-// Faces with the Japanese glyphs, as Debian installs them.
-constexpr const char* kJapaneseFaces[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-};
-
-void add_fonts(ImGuiIO& io) {
-    for (const char* path : kJapaneseFaces) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec) &&
-            io.Fonts->AddFontFromFileTTF(path, kFontPixels, nullptr,
-                                         io.Fonts->GetGlyphRangesJapanese())) {
-            return;
-        }
-    }
-    io.Fonts->AddFontDefault();
-}
 
 // Everything the renderer draws from the lists: vertices, indices, and each
 // command's clip rectangle, texture and range.
@@ -58,6 +35,9 @@ constexpr ImGuiWindowFlags kPlainWindow =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
 
+constexpr ImGuiConfigFlags kNavigation =
+    ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+
 } // namespace
 
 std::unique_ptr<ImguiLayer> ImguiLayer::create(SDL_Window* window, SDL_Renderer* renderer) {
@@ -71,8 +51,12 @@ std::unique_ptr<ImguiLayer> ImguiLayer::create(SDL_Window* window, SDL_Renderer*
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing of ours is written beside the game
     io.LogFilename = nullptr;
-    add_fonts(io);
+    layer->build_faces();
     ImGui::StyleColorsLight();
+    // A dialog is modal without darkening the picture under it.
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0);
+    layer->base_style_ = ImGui::GetStyle();
+    layer->dialog_style_ = layer->base_style_;
     if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) {
         return nullptr;
     }
@@ -96,35 +80,96 @@ ImguiLayer::~ImguiLayer() {
 void ImguiLayer::process_event(const SDL_Event& event) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_ProcessEvent(&event);
+    ++events_since_frame_;
 }
 
 void ImguiLayer::begin_frame() {
     ImGui::SetCurrentContext(context_);
+    if (faces_stale_) {
+        build_faces();
+    }
+    events_since_frame_ = 0;
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The renderer's pixels per window point, whatever the GL drawable says.
+    ImGuiIO& io = ImGui::GetIO();
+    int width = 0, height = 0;
+    if (io.DisplaySize.x > 0 && io.DisplaySize.y > 0 &&
+        SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width > 0 && height > 0) {
+        io.DisplayFramebufferScale =
+            ImVec2(float(width) / io.DisplaySize.x, float(height) / io.DisplaySize.y);
+    }
+    tab_as_move();
     ImGui::NewFrame();
+}
+
+// In a dialog Tab moves to the next control and Shift+Tab back, as the
+// arrows do, where ImGui's own Tab would only visit text fields.
+void ImguiLayer::tab_as_move() {
+    ImGuiIO& io = ImGui::GetIO();
+    int tab = io.KeyMap[ImGuiKey_Tab];
+    if ((io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || tab < 0 ||
+        !io.KeysDown[tab] || ImGui::IsAnyItemActive()) {
+        return;
+    }
+    io.KeysDown[tab] = false;
+    io.NavInputs[io.KeyShift ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_] = 1.0f;
 }
 
 void ImguiLayer::end_frame() {
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    frame_drawn_ = true;
     forget_overlay();
 }
 
+void ImguiLayer::redraw_last_frame() {
+    ImGui::SetCurrentContext(context_);
+    if (frame_drawn_ && ImGui::GetDrawData()) {
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    }
+}
+
+bool ImguiLayer::busy() const {
+    ImGui::SetCurrentContext(context_);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsAnyItemActive() || ImGui::IsAnyMouseDown()) {
+        return true;
+    }
+    for (float input : io.NavInputs) {
+        if (input > 0.0f) {
+            return true;
+        }
+    }
+    for (bool down : io.KeysDown) {
+        if (down) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ImguiLayer::draw_strip(const std::string& strip, int strip_y) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, float(strip_y)));
+    ImGui::SetNextWindowSize(ImVec2(size.x, size.y - float(strip_y)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
+    if (ImGui::Begin("status", nullptr, kPlainWindow)) {
+        ImGui::TextUnformatted(strip.c_str());
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
 int32_t ImguiLayer::build_overlay(const MenuBarView& bar, const std::string* strip, int strip_y) {
+    ImGui::SetCurrentContext(context_);
+    // The bar keeps the game's keys: only dialogs take keyboard and pad.
+    ImGui::GetIO().ConfigFlags &= ~kNavigation;
     begin_frame();
     int32_t chosen = draw_menu_bar(bar);
     if (strip) {
-        const ImVec2 size = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(0, float(strip_y)));
-        ImGui::SetNextWindowSize(ImVec2(size.x, size.y - float(strip_y)));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 3));
-        if (ImGui::Begin("status", nullptr, kPlainWindow)) {
-            ImGui::TextUnformatted(strip->c_str());
-        }
-        ImGui::End();
-        ImGui::PopStyleVar(2);
+        draw_strip(*strip, strip_y);
     }
     wants_pointer_ = ImGui::GetIO().WantCaptureMouse;
     ImGui::Render();
@@ -135,16 +180,46 @@ int32_t ImguiLayer::build_overlay(const MenuBarView& bar, const std::string* str
 void ImguiLayer::draw_overlay() {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    frame_drawn_ = true;
     drawn_ = built_;
 }
 
+void ImguiLayer::draw_dialog_frame(const MenuBarView& bar, const std::string* strip, int strip_y,
+                                   float scale, const std::function<void()>& contents) {
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().ConfigFlags |= kNavigation;
+    set_dialog_scale(scale);
+    begin_frame();
+    // The bar looks as always but answers nothing while the dialog is open.
+    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+    ImGui::BeginDisabled();
+    draw_menu_bar(bar);
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+    menu_open_ = false;
+    if (strip) {
+        draw_strip(*strip, strip_y);
+    }
+    ImGui::GetStyle() = dialog_style_;
+    ImGui::PushFont(dialog_font_);
+    contents();
+    ImGui::PopFont();
+    ImGui::GetStyle() = base_style_;
+    wants_pointer_ = false;
+    end_frame();
+}
+
 void ImguiLayer::draw_frame(const std::function<void()>& contents) {
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetIO().ConfigFlags &= ~kNavigation;
     begin_frame();
     contents();
     end_frame();
 }
 
 void ImguiLayer::draw_centred(const std::string& utf8_text) {
+    want_glyphs(utf8_text);
+    ImGui::SetCurrentContext(context_);
     begin_frame();
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0, 0));

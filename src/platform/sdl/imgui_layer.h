@@ -1,19 +1,21 @@
 // Dear ImGui over one SDL window and renderer: what the runtime draws in the
-// window besides the game picture (the debug status strip, notices), with a
-// Japanese face when the system has one.
+// window besides the game picture (the menu bar, the debug status strip,
+// notices, dialogs), with a Japanese face when the system has one.
 #pragma once
 
 #include "platform/menu_bar.h"
 
 #include <cstdint>
 #include <functional>
+#include <imgui.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct ImGuiContext;
 union SDL_Event;
 
 namespace tovrel {
@@ -50,12 +52,36 @@ class ImguiLayer {
     void draw_centred(const std::string& utf8_text);
     // One frame of whatever contents draws with ImGui, over what the renderer holds.
     void draw_frame(const std::function<void()>& contents);
+    // One frame of a modal dialog: the bar (which the dialog keeps from
+    // answering) and the strip as draw_overlay draws them, then contents with
+    // the dialog face and sizes at scale, steered by keyboard and pad too.
+    void draw_dialog_frame(const MenuBarView& bar, const std::string* strip, int strip_y,
+                           float scale, const std::function<void()>& contents);
+    // The last frame's drawing again, over what the renderer holds.
+    void redraw_last_frame();
+    // Events came in since the last frame began.
+    bool input_since_frame() const { return events_since_frame_ > 0; }
+    // Something held or edited that wants frames without new events (a key or
+    // button held down, a drag, a text cursor).
+    bool busy() const;
+
+    // Characters the coming frames show: those the faces lack are added
+    // before the next frame.
+    void want_glyphs(std::string_view utf8);
+    // Whether the faces of the bar and of the dialogs hold a glyph for the
+    // character (after a frame has built them).
+    bool has_glyph(uint32_t code) const;
 
   private:
     ImguiLayer() = default;
     void begin_frame();
     void end_frame();
+    void tab_as_move();
     int32_t draw_menu_bar(const MenuBarView& bar);
+    void draw_strip(const std::string& strip, int strip_y);
+    // The faces at the dialog scale with every wanted glyph (imgui_faces.cpp).
+    void build_faces();
+    void set_dialog_scale(float scale);
 
     ImGuiContext* context_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -64,6 +90,22 @@ class ImguiLayer {
     // A digest of the draw lists: of the overlay built, and of the one drawn.
     uint64_t built_ = 0;
     std::optional<uint64_t> drawn_;
+    int events_since_frame_ = 0;
+    bool frame_drawn_ = false;
+
+    std::string face_path_; // empty: ImGui's own face
+    ImVector<ImWchar> base_ranges_;
+    ImVector<ImWchar> dialog_ranges_;
+    std::vector<ImWchar> extra_glyphs_;
+    // The characters of the dialog face's ranges.
+    std::vector<bool> in_ranges_ = std::vector<bool>(0x10000, false);
+    bool faces_stale_ = false;
+    ImFont* base_font_ = nullptr;
+    ImFont* dialog_font_ = nullptr;
+    float dialog_scale_ = 1.0f;
+    float pixel_ratio_ = 1.0f; // the renderer's pixels per window point
+    ImGuiStyle base_style_;
+    ImGuiStyle dialog_style_;
 };
 
 } // namespace tovrel

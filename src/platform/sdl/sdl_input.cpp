@@ -43,6 +43,12 @@ void SdlPlatform::set_menu_bar(const MenuBarView& bar) {
         imgui_ = ImguiLayer::create(window_, renderer_);
     }
     menu_bar_ = imgui_ ? bar : MenuBarView{};
+    for (const MenuView& menu : menu_bar_.menus) {
+        imgui_->want_glyphs(menu.title);
+        for (const MenuItemView& item : menu.items) {
+            imgui_->want_glyphs(item.text);
+        }
+    }
     int32_t height = menu_bar_.menus.empty() ? 0 : imgui_->menu_bar_height();
     if (height != bar_height_) {
         bar_height_ = height;
@@ -91,6 +97,7 @@ void SdlPlatform::warp_pointer(int32_t x, int32_t y) {
 }
 
 void SdlPlatform::set_cursor_blank(bool blank) {
+    cursor_blank_ = blank;
     SDL_ShowCursor(blank ? SDL_DISABLE : SDL_ENABLE);
 }
 

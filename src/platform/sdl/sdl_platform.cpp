@@ -251,6 +251,11 @@ void SdlPlatform::show_texture() {
 
 void SdlPlatform::draw_window() {
     DriverAllocations driver;
+    if (dialog_shown_ && imgui_) {
+        presenter_->draw(true);
+        imgui_->redraw_last_frame();
+        return;
+    }
     if (!imgui_ || (!status_bar_ && !menu_bar_shown())) {
         presenter_->draw(imgui_ != nullptr);
         return;
@@ -278,6 +283,74 @@ void SdlPlatform::draw_window() {
     }
 }
 
+bool SdlPlatform::dialog_layer() {
+    if (!window_) {
+        return false;
+    }
+    if (!imgui_) {
+        DriverAllocations driver;
+        imgui_ = ImguiLayer::create(window_, renderer_);
+    }
+    return imgui_ != nullptr;
+}
+
+void SdlPlatform::draw_dialog(float scale, const std::function<void()>& contents) {
+    DriverAllocations driver;
+    if (presenter_) {
+        presenter_->draw(true);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    imgui_->draw_dialog_frame(menu_bar_shown() ? menu_bar_ : MenuBarView{},
+                              status_bar_ ? &status_ : nullptr, bar_height_ + window_height_, scale,
+                              contents);
+    SDL_RenderPresent(renderer_);
+    dialog_shown_ = true;
+}
+
+bool SdlPlatform::dialog_frame_due(size_t signature) {
+    // Frames drawn after input, so that a press, its release and the hover settle.
+    constexpr int kFramesAfterInput = 3;
+    bool input = imgui_->input_since_frame();
+    bool due = !dialog_shown_ || signature != dialog_signature_ || input || imgui_->busy();
+    dialog_signature_ = signature;
+    if (input) {
+        dialog_frames_wanted_ = kFramesAfterInput;
+    }
+    if (!due && dialog_frames_wanted_ > 0) {
+        --dialog_frames_wanted_;
+        due = true;
+    }
+    return due;
+}
+
+void SdlPlatform::dialog_closed() {
+    dialog_shown_ = false;
+    dialog_width_ = dialog_height_ = 0;
+    // The dialog's cursor (the hand over a link) goes with it.
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(cursor_blank_ ? SDL_DISABLE : SDL_ENABLE);
+    show_texture();
+}
+
+float SdlPlatform::dialog_scale() const {
+    float scale = 1.0f;
+    if (presenter_ && presenter_->picture_width() > 0 && presenter_->picture_height() > 0) {
+        scale =
+            std::max(scale, std::min(float(window_width_) / float(presenter_->picture_width()),
+                                     float(window_height_) / float(presenter_->picture_height())));
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (dialog_width_ > 0 && dialog_height_ > 0 && ww > 0 && wh > 0) {
+        // A dialog larger than the window is drawn smaller, down to half.
+        float fit = std::min(float(ww) * 0.95f / dialog_width_, float(wh) * 0.95f / dialog_height_);
+        scale = std::min(scale, std::max(fit, 0.5f));
+    }
+    return scale;
+}
+
 void SdlPlatform::show_status_bar(std::string_view text) {
     if (!window_) {
         return;
@@ -288,6 +361,9 @@ void SdlPlatform::show_status_bar(std::string_view text) {
     }
     status_bar_ = true;
     status_ = text;
+    if (imgui_) {
+        imgui_->want_glyphs(status_);
+    }
     fit_window_height();
     show_texture();
 }
@@ -295,6 +371,11 @@ void SdlPlatform::show_status_bar(std::string_view text) {
 void SdlPlatform::set_status_text(std::string_view text) {
     if (status_bar_ && text != status_) {
         status_ = text;
+        if (imgui_) {
+            imgui_->want_glyphs(status_);
+        }
+        // An open dialog's next step draws the new text with it.
+        dialog_frames_wanted_ = std::max(dialog_frames_wanted_, 1);
         show_texture();
     }
 }
@@ -340,6 +421,8 @@ void SdlPlatform::fit_window_height() {
 
 void SdlPlatform::destroy_window() {
     close_notice();
+    destroy_form_pictures();
+    dialog_shown_ = false;
     imgui_.reset();
     status_bar_ = false;
     menu_bar_ = MenuBarView{};

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,8 @@ class SdlPlatform final : public Platform {
     void sleep_ms(uint32_t ms) override;
     // The slot chooser as a modal ImGui window over the picture (slot_dialog_sdl.cpp).
     SlotDialogStep slot_dialog_step(const SlotDialogView& view) override;
+    // A settings dialog as a modal ImGui window over the picture (form_dialog_sdl.cpp).
+    FormDialogStep form_dialog_step(const FormDialogView& view) override;
     // A modal ImGui window: the folder, the files of the filter, a name (file_dialog_sdl.cpp).
     SaveDialogResult save_file_dialog(const SaveDialogRequest& request) override;
     // A child process whose end the event poll reports.
@@ -136,6 +139,21 @@ class SdlPlatform final : public Platform {
     void layout_output();
     // The picture and what lies over it into the renderer, not yet presented.
     void draw_window();
+    // The factor the open dialog is drawn at: the window enlarged over the
+    // picture, less when the dialog would not fit.
+    float dialog_scale() const;
+    // The ImGui layer for a dialog; false when there can be none.
+    bool dialog_layer();
+    // The picture, the bar and strip and over them a dialog, presented.
+    void draw_dialog(float scale, const std::function<void()>& contents);
+    // The dialog drawn by the last step is gone: the window without it.
+    void dialog_closed();
+    // Whether the open dialog needs a new frame: its first, input came, what
+    // it shows changed (its signature) or something is held.
+    bool dialog_frame_due(size_t signature);
+    void destroy_form_pictures();
+    // The texture of a picture control, made again when its pixels change.
+    SDL_Texture* form_picture(const FormControl& control);
 
     SdlAudio audio_;
     SDL_Window* window_ = nullptr;
@@ -161,6 +179,23 @@ class SdlPlatform final : public Platform {
     std::vector<int> watched_;
     SDL_Texture* slot_preview_ = nullptr; // the slot chooser's thumbnail
     const uint8_t* slot_preview_of_ = nullptr;
+    float slot_scale_ = 0; // the slot chooser's scale in its last frame
+    // While a dialog's last frame is what the window shows, screenshots and
+    // exposes draw it again.
+    bool dialog_shown_ = false;
+    struct FormPicture {
+        int32_t id = 0;
+        const uint8_t* pixels = nullptr;
+        uint32_t revision = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    std::vector<FormPicture> form_pictures_;
+    size_t dialog_signature_ = 0;
+    int dialog_frames_wanted_ = 0;
+    bool form_list_open_ = false; // a combo's list lay over the dialog in the last frame
+    // The dialog's own size at scale 1, as the last frame measured it.
+    float dialog_width_ = 0, dialog_height_ = 0;
+    bool cursor_blank_ = false;
     MenuBarView menu_bar_;
     int32_t bar_height_ = 0;
     int overlay_frames_wanted_ = 0;

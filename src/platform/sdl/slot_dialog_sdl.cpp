@@ -4,6 +4,7 @@
 #include "platform/sdl/imgui_layer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/view_signature.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -14,16 +15,17 @@ namespace {
 
 constexpr float kDialogWidth = 640.0f;
 constexpr float kDialogHeight = 420.0f;
+constexpr const char* kCancelLabel = "キャンセル";
 
-void draw_rows(const SlotDialogView& view, SlotDialogStep& step) {
+void draw_rows(const SlotDialogView& view, float scale, SlotDialogStep& step) {
     ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
                             ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
-    if (!ImGui::BeginTable("slots", 5, flags, ImVec2(0, 180))) {
+    if (!ImGui::BeginTable("slots", 5, flags, ImVec2(0, 180 * scale))) {
         return;
     }
     for (size_t c = 0; c < view.headers.size(); ++c) {
         ImGui::TableSetupColumn(view.headers[c].c_str(), ImGuiTableColumnFlags_WidthFixed,
-                                float(view.widths[c]));
+                                float(view.widths[c]) * scale);
     }
     ImGui::TableHeadersRow();
     for (size_t r = 0; r < view.rows.size(); ++r) {
@@ -47,17 +49,56 @@ void draw_rows(const SlotDialogView& view, SlotDialogStep& step) {
     ImGui::EndTable();
 }
 
+void want_glyphs_of(ImguiLayer& layer, const SlotDialogView& view) {
+    for (const std::string* text : {&view.caption, &view.instruction, &view.ok_label}) {
+        layer.want_glyphs(*text);
+    }
+    layer.want_glyphs(kCancelLabel);
+    for (const std::string& text : view.tabs) {
+        layer.want_glyphs(text);
+    }
+    for (const std::string& text : view.headers) {
+        layer.want_glyphs(text);
+    }
+    for (const auto& row : view.rows) {
+        for (const std::string& cell : row) {
+            layer.want_glyphs(cell);
+        }
+    }
+    for (const std::string& line : view.info) {
+        layer.want_glyphs(line);
+    }
+}
+
+size_t signature_of(const SlotDialogView& view) {
+    size_t seed = std::hash<std::string>()(view.caption);
+    for (const std::string* text : {&view.instruction, &view.ok_label}) {
+        mix_into(seed, *text);
+    }
+    for (int32_t n : {int32_t(view.ok_enabled), view.tab, view.selected, view.preview_width,
+                      view.preview_height}) {
+        mix_into(seed, size_t(uint32_t(n)));
+    }
+    mix_into(seed, std::hash<const void*>()(view.preview));
+    for (const std::string& text : view.tabs) {
+        mix_into(seed, text);
+    }
+    for (const auto& row : view.rows) {
+        for (const std::string& cell : row) {
+            mix_into(seed, cell);
+        }
+    }
+    for (const std::string& line : view.info) {
+        mix_into(seed, line);
+    }
+    return seed;
+}
+
 } // namespace
 
 SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
-    if (!window_) {
+    if (!dialog_layer()) {
         return {SlotDialogAction::Cancel, -1};
-    }
-    if (!imgui_) {
-        imgui_ = ImguiLayer::create(window_, renderer_);
-        if (!imgui_) {
-            return {SlotDialogAction::Cancel, -1};
-        }
     }
     if (view.preview != slot_preview_of_) {
         if (slot_preview_) {
@@ -74,17 +115,22 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
             }
         }
     }
+    want_glyphs_of(*imgui_, view);
     SlotDialogStep step;
-    if (presenter_) {
-        presenter_->draw(true);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+    if (!dialog_frame_due(signature_of(view))) {
+        SDL_Delay(20);
+        return step;
     }
-    imgui_->draw_frame([&] {
-        ImGui::SetNextWindowSize(ImVec2(kDialogWidth, kDialogHeight), ImGuiCond_Appearing);
+    dialog_width_ = kDialogWidth;
+    dialog_height_ = kDialogHeight;
+    float scale = dialog_scale();
+    // Placed again when the window's size changes the scale.
+    ImGuiCond place = scale == slot_scale_ ? ImGuiCond_Appearing : ImGuiCond_Always;
+    slot_scale_ = scale;
+    draw_dialog(scale, [&] {
+        ImGui::SetNextWindowSize(ImVec2(kDialogWidth * scale, kDialogHeight * scale), place);
         ImVec2 display = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
+        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), place,
                                 ImVec2(0.5f, 0.5f));
         std::string title = view.caption + "###LOADSAVE";
         if (!ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
@@ -104,26 +150,27 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
             }
             ImGui::EndTabBar();
         }
-        draw_rows(view, step);
+        draw_rows(view, scale, step);
         ImVec2 corner = ImGui::GetCursorPos();
         if (slot_preview_) {
-            ImGui::Image(reinterpret_cast<ImTextureID>(slot_preview_),
-                         ImVec2(float(view.preview_width), float(view.preview_height)));
+            ImGui::Image(
+                reinterpret_cast<ImTextureID>(slot_preview_),
+                ImVec2(float(view.preview_width) * scale, float(view.preview_height) * scale));
         } else {
-            ImGui::Dummy(ImVec2(160, 120));
+            ImGui::Dummy(ImVec2(160 * scale, 120 * scale));
         }
-        ImGui::SetCursorPos(ImVec2(corner.x + 180, corner.y));
+        ImGui::SetCursorPos(ImVec2(corner.x + 180 * scale, corner.y));
         ImGui::BeginGroup();
         for (const std::string& line : view.info) {
             ImGui::TextUnformatted(line.c_str());
         }
         ImGui::BeginDisabled(!view.ok_enabled);
-        if (ImGui::Button(view.ok_label.c_str(), ImVec2(100, 0))) {
+        if (ImGui::Button(view.ok_label.c_str(), ImVec2(100 * scale, 0))) {
             step = {SlotDialogAction::Ok, -1};
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ImGui::Button("キャンセル", ImVec2(100, 0))) {
+        if (ImGui::Button(kCancelLabel, ImVec2(100 * scale, 0))) {
             step = {SlotDialogAction::Cancel, -1};
         }
         ImGui::EndGroup();
@@ -133,10 +180,11 @@ SlotDialogStep SdlPlatform::slot_dialog_step(const SlotDialogView& view) {
         }
         ImGui::End();
     });
-    SDL_RenderPresent(renderer_);
     if (step.action == SlotDialogAction::Cancel || step.action == SlotDialogAction::Ok ||
         step.action == SlotDialogAction::DoubleClick) {
         slot_preview_of_ = nullptr;
+        slot_scale_ = 0;
+        dialog_closed();
     }
     SDL_Delay(20);
     return step;
