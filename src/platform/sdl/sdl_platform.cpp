@@ -315,7 +315,9 @@ bool SdlPlatform::dialog_frame_due(size_t signature) {
     bool input = imgui_->input_since_frame();
     bool due = !dialog_shown_ || signature != dialog_signature_ || input || imgui_->busy();
     dialog_signature_ = signature;
-    if (input) {
+    // A new dialog's first frame only measures it (ImGui shows an auto-sized
+    // window from its second frame on).
+    if (input || !dialog_shown_) {
         dialog_frames_wanted_ = kFramesAfterInput;
     }
     if (!due && dialog_frames_wanted_ > 0) {
