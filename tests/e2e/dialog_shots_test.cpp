@@ -1,16 +1,15 @@
 // The settings dialogs as a player sees them: the tovrel program in its
 // window on a private X server opens each dialog from its script, and the
-// screenshot taken while it is open is compared with tests/e2e/golden (a few
-// pixels may differ). After an intended change, regenerate them with
+// screenshot taken while it is open is compared with tests/e2e/golden. After
+// an intended change, regenerate them with
 //   TOVREL_UPDATE_GOLDEN=1 ctest --test-dir build -R DialogShots
 // and look at the new pictures before committing them.
 #include "base/cp932.h"
 #include "game_runner.h"
-#include "rgb_png.h"
+#include "golden_compare.h"
 #include "support/xvfb_server.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,22 +27,6 @@ struct Shot {
     const char* call;  // what the script does before its wait
     int32_t last_page; // the tabbed dialog's stored page
 };
-
-// Differences a renderer may make (antialiased edges) stay under this share.
-constexpr double kMostDiffering = 0.002;
-
-size_t differing_pixels(const Rgb& a, const Rgb& b) {
-    size_t n = 0;
-    for (size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > 24) {
-                ++n;
-                break;
-            }
-        }
-    }
-    return n;
-}
 
 class DialogShots : public ::testing::TestWithParam<Shot> {};
 
@@ -79,20 +62,8 @@ TEST_P(DialogShots, TheOpenDialogLooksAsItsGolden) {
     RunResult r = g.run({"--run-for", "1500", "--shot-at", "1200", "--shot-dir", shots.string(),
                          g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    fs::path taken = shots / "shot-1200.png";
-    Rgb actual;
-    ASSERT_TRUE(read_rgb_png(taken, actual)) << taken;
-    fs::path golden = fs::path(TOVREL_GOLDEN_DIR) / (std::string("dialog_") + shot.name + ".png");
-    if (const char* update = std::getenv("TOVREL_UPDATE_GOLDEN"); update && *update == '1') {
-        fs::copy_file(taken, golden, fs::copy_options::overwrite_existing);
-    }
-    Rgb expected;
-    ASSERT_TRUE(read_rgb_png(golden, expected)) << golden << " (see the top of this file)";
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    size_t differing = differing_pixels(actual, expected);
-    EXPECT_LE(double(differing), kMostDiffering * double(actual.width * actual.height))
-        << differing << " pixels differ; the screenshot is " << taken;
+    EXPECT_TRUE(looks_like_golden(TOVREL_GOLDEN_DIR, shots / "shot-1200.png",
+                                  std::string("dialog_") + shot.name));
 }
 
 const Shot kShots[] = {
