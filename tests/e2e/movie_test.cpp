@@ -329,6 +329,49 @@ TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
     EXPECT_EQ(colour_at(shot, 72, 54), Colour::Red) << "the movie is back after the dialogs";
 }
 
+// The save dialogs of a text file and of a screen capture (the menu's item)
+// hide the playing movie too; the capture is taken from the picture, so the
+// saved file shows no movie either way.
+TEST(MovieHiding, TheTextFileAndCaptureDialogsHideThePlayingMovie) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", movie_script(std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play_loop 6
+    spush "notes.txt"
+    sys.void text_file_create 1
+    spush "created"
+    call $say@GLOBAL 1
+    push 300
+    sys.void time_wait 1
+    spush "after"
+    call $say@GLOBAL 1
+)"));
+    g.pack("scenario");
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    RunResult made = g.run_program(TOVREL_FFMPEG,
+                                   {"-v", "error", "-f", "lavfi", "-i",
+                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
+                                   "/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::path dialogs = g.log_path("dialogs.txt");
+    std::ofstream(dialogs) << "file cancel\nfile cancel\n";
+    std::filesystem::path input = g.log_path("input.txt");
+    std::ofstream(input) << "250 menu 40007\n";
+    RunResult r =
+        g.run({"--headless", "--log", g.log_path().string(), "--run-for", "700", "--dialogs",
+               dialogs.string(), "--input", input.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(g.log_path());
+    EXPECT_NE(log.find("movie hidden\nmovie shown\ndebug created 1 "), std::string::npos) << log;
+    size_t created = log.find("debug created");
+    ASSERT_NE(created, std::string::npos) << log;
+    EXPECT_NE(log.find("movie hidden\nmovie shown\n", created), std::string::npos)
+        << "the capture dialog: " << log;
+    EXPECT_LT(log.find("movie hidden", created), log.find("debug after 1 ")) << log;
+}
+
 // A press on the playing movie is a click on a child window: the wait ends,
 // and the button is let go at once though the player still holds it; beside
 // the movie the held button stays held.
