@@ -32,8 +32,8 @@ struct VmHooks {
     std::function<TextStep(Vm&, ScriptThread&, std::string_view code)> control;
     // Every executed line instruction (the debugger link).
     std::function<void(Vm&, ScriptThread&)> line;
-    // Around the save dialogs of the capture and text-file calls (the shell
-    // hides a playing movie meanwhile).
+    // Around the modal dialogs of the calls: the save dialogs of captures and
+    // text files, the string dialog (the shell hides a playing movie meanwhile).
     std::function<void()> dialog_opened;
     std::function<void()> dialog_closed;
 };

@@ -330,9 +330,8 @@ TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
 }
 
 // The save dialogs of a text file and of a screen capture (the menu's item)
-// hide the playing movie too; the capture is taken from the picture, so the
-// saved file shows no movie either way.
-TEST(MovieHiding, TheTextFileAndCaptureDialogsHideThePlayingMovie) {
+// and the string dialog hide the playing movie too, each until it closes.
+TEST(MovieHiding, TheSaveAndStringDialogsOfTheCallsHideThePlayingMovie) {
     GameRunner g;
     g.write("fastdata/tovrel.env", kEnv);
     g.pack("fastdata");
@@ -341,6 +340,11 @@ TEST(MovieHiding, TheTextFileAndCaptureDialogsHideThePlayingMovie) {
     spush "notes.txt"
     sys.void text_file_create 1
     spush "created"
+    call $say@GLOBAL 1
+    spush "name"
+    spush "prompt"
+    sys.void input_string 2
+    spush "asked"
     call $say@GLOBAL 1
     push 300
     sys.void time_wait 1
@@ -364,12 +368,16 @@ TEST(MovieHiding, TheTextFileAndCaptureDialogsHideThePlayingMovie) {
                dialogs.string(), "--input", input.string(), g.game().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string log = read_text(g.log_path());
-    EXPECT_NE(log.find("movie hidden\nmovie shown\ndebug created 1 "), std::string::npos) << log;
-    size_t created = log.find("debug created");
-    ASSERT_NE(created, std::string::npos) << log;
-    EXPECT_NE(log.find("movie hidden\nmovie shown\n", created), std::string::npos)
-        << "the capture dialog: " << log;
-    EXPECT_LT(log.find("movie hidden", created), log.find("debug after 1 ")) << log;
+    // One pair before each line: the text file's dialog, the string dialog,
+    // the capture's dialog.
+    size_t at = 0;
+    for (const char* next : {"debug created 1 ", "debug asked 1 ", "debug after 1 "}) {
+        size_t line = log.find(next, at);
+        ASSERT_NE(line, std::string::npos) << next << log;
+        size_t pair = log.find("movie hidden\nmovie shown\n", at);
+        EXPECT_LT(pair, line) << next << log;
+        at = line;
+    }
 }
 
 // A press on the playing movie is a click on a child window: the wait ends,
