@@ -78,13 +78,7 @@ std::optional<fs::path> run_file_dialog(Vm& vm, Persist& p, bool save) {
         localtime_r(&t, &now);
         request.file_name = to_utf8_or_raw(proposed_save_name(p.snapshot.title, now));
     }
-    if (p.hooks.dialog_opened) {
-        p.hooks.dialog_opened();
-    }
     SavePathChoice chosen = choose_save_path(vm, request);
-    if (p.hooks.dialog_closed) {
-        p.hooks.dialog_closed();
-    }
     if (chosen.kind != SavePathChoice::Kind::Chosen) {
         return std::nullopt;
     }

@@ -46,8 +46,9 @@ struct PersistHooks {
     std::function<void()> free_set_aside_text_state;
     // The debug output, never shown to the player.
     std::function<void(std::string_view sjis)> debug_output;
-    // A modal dialog pumps the window messages while it is open, and says
-    // when it opens and closes (a playing movie hides meanwhile).
+    // The slot chooser pumps the window messages while it is open, and says
+    // when it opens and closes (a playing movie hides meanwhile; the file
+    // dialogs say it through the Vm's hooks).
     std::function<void()> pump;
     std::function<void()> dialog_opened;
     std::function<void()> dialog_closed;

@@ -1,3 +1,4 @@
+#include "shell/config_controls.h"
 #include "shell/config_font_choice.h"
 #include "shell/config_font_dialogs.h"
 #include "shell/runtime_settings.h"
@@ -38,12 +39,7 @@ class FontPage final : public FormPageModel {
         p.tab = "フォント";
         choice_.add_controls(p.controls);
         for (size_t i = 0; i < kSwitches.size(); ++i) {
-            FormControl box;
-            box.id = kSwitches[i].id;
-            box.kind = FormControlKind::Check;
-            box.text = kSwitches[i].text;
-            box.value = ticked_[i] ? 1 : 0;
-            p.controls.push_back(std::move(box));
+            p.controls.push_back(check_control(kSwitches[i].id, kSwitches[i].text, ticked_[i]));
         }
         return p;
     }

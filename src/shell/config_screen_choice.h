@@ -15,16 +15,6 @@ inline constexpr int32_t kScreenModeListId = 1009;
 // Ours: how the picture fills a window of another size.
 inline constexpr int32_t kScaleModeListId = 1090;
 
-// A check box of the screen dialogs.
-inline FormControl check_control(int32_t id, const char* text, bool ticked) {
-    FormControl c;
-    c.id = id;
-    c.kind = FormControlKind::Check;
-    c.text = text;
-    c.value = ticked ? 1 : 0;
-    return c;
-}
-
 class ScreenChoice {
   public:
     ScreenChoice(Runtime& rt, ScreenModeList list);

@@ -1,4 +1,5 @@
 #include "graphics/display.h"
+#include "shell/config_controls.h"
 #include "shell/config_screen_choice.h"
 #include "shell/config_screen_dialogs.h"
 #include "shell/runtime_settings.h"

@@ -1,4 +1,5 @@
 #include "graphics/display.h"
+#include "shell/config_controls.h"
 #include "shell/config_screen_choice.h"
 #include "shell/config_screen_dialogs.h"
 #include "shell/runtime_settings.h"
@@ -22,14 +23,8 @@ class ScreenPage final : public FormPageModel {
         FormPage p;
         p.tab = "スクリーン";
         std::vector<FormControl>& c = p.controls;
-        FormControl window = check_control(kWindowId, "ウインドウモード", !full_screen_);
-        window.kind = FormControlKind::Radio;
-        window.group = 1;
-        FormControl full = check_control(kFullScreenId, "フルスクリーンモード", full_screen_);
-        full.kind = FormControlKind::Radio;
-        full.group = 1;
-        c.push_back(std::move(window));
-        c.push_back(std::move(full));
+        c.push_back(radio_control(kWindowId, 1, "ウインドウモード", !full_screen_));
+        c.push_back(radio_control(kFullScreenId, 1, "フルスクリーンモード", full_screen_));
         c.push_back(check_control(kTopmostId, "常に手前に表示", topmost_));
         c.push_back(
             check_control(kSavePositionId, "終了時にウィンドウの位置を保存", save_position_));

@@ -56,13 +56,16 @@ SoundSaveState sound_state_of(const SavedSoundState& saved) {
 }
 
 // Saving takes the message log, the sound state and the pending text from
-// their subsystems and gives them back; its dialogs hide the movie.
+// their subsystems and gives them back; its dialogs, and the save dialogs of
+// captures and text files, hide the movie.
 void join_saves(Runtime& rt) {
     PersistHooks& h = rt.persist.hooks;
     h.refresh_menu = [&rt] { refresh_menu(rt); };
     h.stop_movie = [&rt] { close_movie(rt); };
     h.dialog_opened = [&rt] { modal_dialog_begin(rt); };
     h.dialog_closed = [&rt] { modal_dialog_end(rt); };
+    rt.vm.hooks.dialog_opened = [&rt] { modal_dialog_begin(rt); };
+    rt.vm.hooks.dialog_closed = [&rt] { modal_dialog_end(rt); };
     h.save_message_log = [&rt] {
         MessageSnapshot now = take_message_snapshot(rt.text);
         SavedMessageLog saved;

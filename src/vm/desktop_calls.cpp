@@ -23,9 +23,15 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 
 SyscallResult input_string(const SyscallArgs& call) {
     Vm& vm = call.vm;
+    if (vm.hooks.dialog_opened) {
+        vm.hooks.dialog_opened();
+    }
     std::string text = to_cp932_or_raw(vm.boxes.platform.input_string(
         to_utf8_or_raw(vm.boxes.caption), to_utf8_or_raw(text_arg(call, 1)),
         to_utf8_or_raw(text_arg(call, 2))));
+    if (vm.hooks.dialog_closed) {
+        vm.hooks.dialog_closed();
+    }
     if (text.size() > kInputBytes) {
         size_t cut = 0;
         while (cut + sjis::char_length(text, cut) <= kInputBytes) {

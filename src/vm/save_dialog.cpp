@@ -8,7 +8,13 @@
 namespace tovrel {
 
 SavePathChoice choose_save_path(Vm& vm, const SaveDialogRequest& request) {
+    if (vm.hooks.dialog_opened) {
+        vm.hooks.dialog_opened();
+    }
     SaveDialogResult chosen = vm.boxes.platform.save_file_dialog(request);
+    if (vm.hooks.dialog_closed) {
+        vm.hooks.dialog_closed();
+    }
     if (chosen.outcome == DialogOutcome::Failed) {
         show_error(vm.boxes, sjis_text("エラーです"));
         return {SavePathChoice::Kind::Refused, {}};

@@ -32,6 +32,10 @@ struct VmHooks {
     std::function<TextStep(Vm&, ScriptThread&, std::string_view code)> control;
     // Every executed line instruction (the debugger link).
     std::function<void(Vm&, ScriptThread&)> line;
+    // Around the modal dialogs of the calls: the save dialogs of captures and
+    // text files, the string dialog (the shell hides a playing movie meanwhile).
+    std::function<void()> dialog_opened;
+    std::function<void()> dialog_closed;
 };
 
 // The player's settings (the shell's), reached by the reg_ calls.

@@ -329,6 +329,57 @@ TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
     EXPECT_EQ(colour_at(shot, 72, 54), Colour::Red) << "the movie is back after the dialogs";
 }
 
+// The save dialogs of a text file and of a screen capture (the menu's item)
+// and the string dialog hide the playing movie too, each until it closes.
+TEST(MovieHiding, TheSaveAndStringDialogsOfTheCallsHideThePlayingMovie) {
+    GameRunner g;
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", movie_script(std::string(kPlaceArgs) + R"(    spush "op.avi"
+    sys.void movie_play_loop 6
+    spush "notes.txt"
+    sys.void text_file_create 1
+    spush "created"
+    call $say@GLOBAL 1
+    spush "name"
+    spush "prompt"
+    sys.void input_string 2
+    spush "asked"
+    call $say@GLOBAL 1
+    push 300
+    sys.void time_wait 1
+    spush "after"
+    call $say@GLOBAL 1
+)"));
+    g.pack("scenario");
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    RunResult made = g.run_program(TOVREL_FFMPEG,
+                                   {"-v", "error", "-f", "lavfi", "-i",
+                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
+                                   "/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::filesystem::path dialogs = g.log_path("dialogs.txt");
+    std::ofstream(dialogs) << "file cancel\nfile cancel\n";
+    std::filesystem::path input = g.log_path("input.txt");
+    std::ofstream(input) << "250 menu 40007\n";
+    RunResult r =
+        g.run({"--headless", "--log", g.log_path().string(), "--run-for", "700", "--dialogs",
+               dialogs.string(), "--input", input.string(), g.game().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(g.log_path());
+    // One pair before each line: the text file's dialog, the string dialog,
+    // the capture's dialog.
+    size_t at = 0;
+    for (const char* next : {"debug created 1 ", "debug asked 1 ", "debug after 1 "}) {
+        size_t line = log.find(next, at);
+        ASSERT_NE(line, std::string::npos) << next << log;
+        size_t pair = log.find("movie hidden\nmovie shown\n", at);
+        EXPECT_LT(pair, line) << next << log;
+        at = line;
+    }
+}
+
 // A press on the playing movie is a click on a child window: the wait ends,
 // and the button is let go at once though the player still holds it; beside
 // the movie the held button stays held.
