@@ -151,8 +151,16 @@ TEST(HostileGame, RunawayScriptsAreStoppedOrStillLetTheRunEnd) {
 
 TEST(HostileGame, AHundredByteScriptCannotDeclareHalfAGigabyteOfReadMarks) {
     GameRunner g;
-    make_product_game(g, ".entry $main@GLOBAL\n.readmarks 0xFFFFFFF8\n.function $init@GLOBAL\nret\n"
-                         ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", ".entry $main@GLOBAL\n.readmarks 8\n.function $init@GLOBAL\nret\n"
+                      ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    // The assembler refuses the count; a hostile file has it all the same.
+    std::filesystem::path tvo = g.game() / "scenario" / "start.tvo";
+    std::string bytes = read_file(tvo);
+    bytes.replace(20, 4, "\xF8\xFF\xFF\xFF");
+    g.write("scenario/start.tvo", bytes);
+    g.pack("scenario");
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()},
                         std::chrono::seconds(20));
     EXPECT_EQ(r.status, 255) << "the retry box is cancelled";
