@@ -28,8 +28,11 @@ run() {
         "$work/game" >/dev/null
 }
 
-# A first run makes the settings file; the second is the one counted.
+# A first run makes the settings file; the second is the one counted. Its
+# writes at the end change the game folder, and a folder changed less than
+# 100 ms before it is listed is listed again on every miss: a pause between.
 run "$tovrel"
+sleep 0.3
 run strace -f -qq -e trace=openat,rename -o "$work/trace" "$tovrel"
 echo "== opens of the game folder's files and folders (a folder open is a listing)"
 grep -v ENOENT "$work/trace" | grep -o "openat([^\"]*\"$work/game[^\"]*\"" |
