@@ -12,7 +12,7 @@ SHOTS        ?= --shot-at 500,1500,2500,3500,5200,6000,9000,10000,10800,13500,17
 # The player's clicks and wheel turns of a headless `make run`.
 RUN_INPUT    ?= --input demo/run-input.txt
 
-.PHONY: all deps build run test test-crash test-asan test-tsan bench fuzz format docs clean
+.PHONY: all deps build run test test-crash test-asan test-replays test-tsan bench fuzz format docs clean
 
 all: build
 
@@ -66,6 +66,16 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
 		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+
+# Only the fuzz targets' replays of their corpora and seeds under ASan+UBSan, in
+# the build of test-asan (about 80 s of building on two cores): CI runs this.
+test-replays: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DTOVREL_WERROR=ON -DTOVREL_SANITIZE=ON -DTOVREL_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_ASAN) -j $(JOBS) --target fuzz_replays
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -R '^replay_'
 
 # The threaded parts (the scaler's workers and their row sharing, the audio streaming
 # thread with the script calls and the mixer) under ThreadSanitizer; only their test

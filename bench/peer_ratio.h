@@ -1,6 +1,7 @@
 // Benchmarks that come in pairs, ours and a peer's doing the same work in the
-// same run: "BM_<case>/ours" and "BM_<case>/<peer>". After the run, a table of
-// median times and their ratio (ours / peer) is printed.
+// same run: "BM_<case>/ours" (or a variant, "BM_<case>/ours_<how>") and
+// "BM_<case>/<peer>". After the run, a table of median times and their ratio
+// (ours / peer) is printed.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -33,21 +34,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         std::printf("\n%-28s %14s %14s %14s %8s\n", "case", "ours", "peer", "peer name", "ratio");
         for (const auto& [name, sides] : medians_) {
-            auto ours = sides.find("ours");
-            if (ours == sides.end()) {
-                continue;
-            }
-            for (const auto& [peer, ns] : sides) {
-                if (peer == "ours") {
+            // "ours" and its variants ("ours_budgeted") against every peer; the
+            // plain form also against its variants.
+            for (const auto& [mine, mine_ns] : sides) {
+                if (!is_ours(mine)) {
                     continue;
                 }
-                std::printf("%-28s %11.3f ms %11.3f ms %14s %8.2f\n", name.c_str(),
-                            ours->second / 1e6, ns / 1e6, peer.c_str(), ours->second / ns);
+                for (const auto& [peer, ns] : sides) {
+                    if (is_ours(peer) && (mine != "ours" || peer == "ours")) {
+                        continue;
+                    }
+                    std::printf("%-28s %11.3f ms %11.3f ms %14s %8.2f\n",
+                                (name + (mine == "ours" ? "" : "/" + mine)).c_str(), mine_ns / 1e6,
+                                ns / 1e6, peer.c_str(), mine_ns / ns);
+                }
             }
         }
     }
 
   private:
+    static bool is_ours(const std::string& side) { return side.rfind("ours", 0) == 0; }
     static double scale(benchmark::TimeUnit unit) {
         switch (unit) {
         case benchmark::kSecond:

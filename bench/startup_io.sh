@@ -3,13 +3,16 @@
 # file of the game folder and lists each of its folders (under strace), how
 # often it reads and replaces the settings file, and the wall time from the
 # start of the process to the end of a run that has shown its first frame
-# (the median of 21 runs).
+# (the median of 21 runs), with its movie and without, and the shared
+# libraries it opened. Given a second tovrel (another build's, say), its wall
+# time is measured in the same runs, turn about, with the ratio.
 #
-#   bench/startup_io.sh [BUILD_DIR]      (default: build; needs its demo-game)
+#   bench/startup_io.sh [BUILD_DIR] [PEER_TOVREL]   (default: build; needs its demo-game)
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 tovrel=$build/src/app/tovrel
+peer=${2:-}
 [[ -x $tovrel && -d $build/demo-game ]] || {
     echo "startup_io: $tovrel or $build/demo-game is missing (build first)" >&2
     exit 1
@@ -25,8 +28,11 @@ run() {
         "$work/game" >/dev/null
 }
 
-# A first run makes the settings file; the second is the one counted.
+# A first run makes the settings file; the second is the one counted. Its
+# writes at the end change the game folder, and a folder changed less than
+# 100 ms before it is listed is listed again on every miss: a pause between.
 run "$tovrel"
+sleep 0.3
 run strace -f -qq -e trace=openat,rename -o "$work/trace" "$tovrel"
 echo "== opens of the game folder's files and folders (a folder open is a listing)"
 grep -v ENOENT "$work/trace" | grep -o "openat([^\"]*\"$work/game[^\"]*\"" |
@@ -35,10 +41,36 @@ echo "== the settings file: reads, then replacements"
 grep -v ENOENT "$work/trace" | grep -c "openat(.*\.ini\", O_RDONLY" || true
 grep -c " rename(" "$work/trace" || true
 
-echo "== start-up to the first frame and the end of the run, median of 21 runs (ms)"
-for _ in $(seq 21); do
-    start=$(date +%s%N)
-    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$tovrel" --headless --run-for 20 \
-        "$work/game" >/dev/null
-    echo $((($(date +%s%N) - start) / 1000))
-done | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f\n", t[int((NR + 1) / 2)] / 1000 }'
+echo "== shared libraries opened by that run (the sample game opens its movie at once)"
+grep -o 'openat([^"]*"[^"]*\.so[.0-9]*"' "$work/trace" | grep -v ENOENT | sort -u | wc -l
+
+# Microseconds of one run of the given tovrel on the given game (the shell's
+# own clock: no program started around it).
+wall() {
+    local start=${EPOCHREALTIME/./}
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$1" --headless --run-for 20 \
+        "$2" >/dev/null 2>&1
+    echo $((${EPOCHREALTIME/./} - start))
+}
+median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
+
+# The sample game, and the same game without its movie folder (its opening
+# movie is then reported missing), which needs no FFmpeg.
+cp -r "$work/game" "$work/no-movie"
+rm -rf "$work/no-movie/movie"
+for game in game no-movie; do
+    echo "== $game: start-up to the first frame and the end of the run, median of 21 runs (ms)"
+    : >"$work/ours"
+    : >"$work/peer"
+    for _ in $(seq 21); do
+        wall "$tovrel" "$work/$game" >>"$work/ours"
+        [[ -z $peer ]] || wall "$peer" "$work/$game" >>"$work/peer"
+    done
+    ours=$(median <"$work/ours")
+    if [[ -z $peer ]]; then
+        echo "$ours"
+    else
+        theirs=$(median <"$work/peer")
+        echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
+    fi
+done

@@ -101,6 +101,15 @@ AsmResult Assembler::run(const std::vector<AsmSource>& sources) {
     }
     result.image.code = std::move(buffer_.code);
     result.scrambled = scrambled_;
+    // The loader takes a count above kReadMarksAnyFile only from a file at
+    // least an eighth of the count in bytes.
+    size_t file_size = encode_tvo(result.image, scrambled_).size();
+    if (read_marks_ > kReadMarksAnyFile && read_marks_ / 8 > file_size) {
+        result.error = at(*read_marks_at_, ".readmarks " + std::to_string(read_marks_) +
+                                               " is more than a compiled script of " +
+                                               std::to_string(file_size) + " bytes may declare");
+        return result;
+    }
     result.warnings = std::move(buffer_.warnings);
     result.function_names.assign(buffer_.function_names.begin(), buffer_.function_names.end());
     return result;

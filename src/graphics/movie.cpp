@@ -47,6 +47,16 @@ void close_decoder(Graphics& g) {
 
 } // namespace
 
+void load_movie_library_ahead(Graphics& g) {
+    g.movie->library_loader = std::jthread([] { MovieDecoder::load_library(); });
+}
+
+void wait_for_movie_library(Graphics& g) {
+    if (g.movie->library_loader.joinable()) {
+        g.movie->library_loader.join();
+    }
+}
+
 bool start_movie(Graphics& g, const MovieRequest& q) {
     Movie& m = *g.movie;
     if (!q.reuse || !m.decoder) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace tovrel {
 
@@ -45,6 +46,7 @@ struct Movie {
     uint64_t started_ms = 0;               // platform clock at the start
     bool finished = false;                 // played to its end (the picture stays)
     WindowRect shown;                      // the window rectangle last drawn
+    std::jthread library_loader;           // FFmpeg loading ahead of the first movie
 };
 
 // A play request of the three calls; rect in page coordinates.
@@ -55,6 +57,11 @@ struct MovieRequest {
     int64_t from = 0, to = -1;
     bool reuse = false; // movie_play and movie_play_range keep an open movie
 };
+
+// For a game with movies: FFmpeg's libraries (about 20 ms) load on a thread of
+// their own while start-up goes on, and the first open waits only for the rest.
+void load_movie_library_ahead(Graphics& g);
+void wait_for_movie_library(Graphics& g);
 
 // Opens (or reuses) and starts; false when the file is no playable movie.
 bool start_movie(Graphics& g, const MovieRequest& request);

@@ -1,15 +1,7 @@
 #include "graphics/movie_decoder.h"
 
+#include "graphics/ffmpeg_library.h"
 #include "storage/host_files.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -42,15 +34,18 @@ int refuse_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary*
     return AVERROR(EPERM);
 }
 
-std::string av_message(int code) {
+std::string av_message(const FfmpegLibrary& av, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av.av_strerror(code, text, sizeof text);
     return text;
 }
 
 } // namespace
 
 struct MovieDecoder::State {
+    explicit State(const FfmpegLibrary& library) : av(library) {}
+
+    const FfmpegLibrary& av;
     FileHandle file;
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -73,18 +68,18 @@ struct MovieDecoder::State {
     int64_t skip_before_ms = -1; // after a seek: pictures and sound before this go
 
     ~State() {
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_frame_free(&pending);
-        av_frame_free(&due);
-        av_frame_free(&sound_frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
+        av.sws_freeContext(scaler);
+        av.swr_free(&resampler);
+        av.av_frame_free(&pending);
+        av.av_frame_free(&due);
+        av.av_frame_free(&sound_frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&video);
+        av.avcodec_free_context(&audio);
+        av.avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av.av_freep(&io->buffer);
+            av.avio_context_free(&io);
         }
     }
 
@@ -95,23 +90,23 @@ struct MovieDecoder::State {
         }
         const AVStream* st = format->streams[stream];
         int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-        return av_rescale_q(pts - start, st->time_base, AVRational{1, 1000});
+        return av.av_rescale_q(pts - start, st->time_base, AVRational{1, 1000});
     }
 
     void take_sound() {
-        while (avcodec_receive_frame(audio, sound_frame) == 0) {
+        while (av.avcodec_receive_frame(audio, sound_frame) == 0) {
             if (skip_before_ms >= 0 && ms_of(sound_frame, audio_stream) < skip_before_ms) {
                 continue;
             }
-            int room = swr_get_out_samples(resampler, sound_frame->nb_samples);
+            int room = av.swr_get_out_samples(resampler, sound_frame->nb_samples);
             if (room <= 0) {
                 continue;
             }
             resampled.resize(size_t(room) * kPcmChannels);
             uint8_t* out[1] = {reinterpret_cast<uint8_t*>(resampled.data())};
-            int n = swr_convert(resampler, out, room,
-                                const_cast<const uint8_t**>(sound_frame->extended_data),
-                                sound_frame->nb_samples);
+            int n = av.swr_convert(resampler, out, room,
+                                   const_cast<const uint8_t**>(sound_frame->extended_data),
+                                   sound_frame->nb_samples);
             if (n > 0) {
                 sound->push(resampled.data(), size_t(n));
             }
@@ -121,7 +116,7 @@ struct MovieDecoder::State {
     // Reads packets until the video decoder gives a picture; false at the end.
     bool decode_picture(AVFrame* into) {
         for (;;) {
-            int r = avcodec_receive_frame(video, into);
+            int r = av.avcodec_receive_frame(video, into);
             if (r == 0) {
                 return true;
             }
@@ -130,25 +125,25 @@ struct MovieDecoder::State {
                 return false;
             }
             if (demux_ended) {
-                avcodec_send_packet(video, nullptr);
+                av.avcodec_send_packet(video, nullptr);
                 continue;
             }
-            if (av_read_frame(format, packet) < 0) {
+            if (av.av_read_frame(format, packet) < 0) {
                 demux_ended = true;
                 if (audio) {
-                    avcodec_send_packet(audio, nullptr);
+                    av.avcodec_send_packet(audio, nullptr);
                     take_sound();
                 }
                 continue;
             }
             if (packet->stream_index == video_stream) {
-                avcodec_send_packet(video, packet);
+                av.avcodec_send_packet(video, packet);
             } else if (audio && packet->stream_index == audio_stream) {
-                if (avcodec_send_packet(audio, packet) == 0) {
+                if (av.avcodec_send_packet(audio, packet) == 0) {
                     take_sound();
                 }
             }
-            av_packet_unref(packet);
+            av.av_packet_unref(packet);
         }
     }
 
@@ -156,33 +151,43 @@ struct MovieDecoder::State {
         if (out_width <= 0 || out_height <= 0 || due->width <= 0 || due->height <= 0) {
             return;
         }
-        scaler = sws_getCachedContext(scaler, due->width, due->height, AVPixelFormat(due->format),
-                                      out_width, out_height, AV_PIX_FMT_BGR24, SWS_BILINEAR,
-                                      nullptr, nullptr, nullptr);
+        scaler = av.sws_getCachedContext(scaler, due->width, due->height,
+                                         AVPixelFormat(due->format), out_width, out_height,
+                                         AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) {
             return;
         }
         uint8_t* dst[1] = {picture.data()};
         int stride[1] = {out_width * 3};
-        sws_scale(scaler, due->data, due->linesize, 0, due->height, dst, stride);
+        av.sws_scale(scaler, due->data, due->linesize, 0, due->height, dst, stride);
     }
 };
 
 MovieDecoder::MovieDecoder(std::unique_ptr<State> state) : s_(std::move(state)) {}
 MovieDecoder::~MovieDecoder() = default;
 
+void MovieDecoder::load_library() {
+    std::string error;
+    ffmpeg_library(error);
+}
+
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::filesystem::path& path,
                                                  std::string& error) {
-    auto s = std::make_unique<State>();
+    const FfmpegLibrary* library = ffmpeg_library(error);
+    if (!library) {
+        return nullptr;
+    }
+    const FfmpegLibrary& av = *library;
+    auto s = std::make_unique<State>(av);
     s->file = open_host_file(path, "rb");
     if (!s->file) {
         error = "cannot be opened";
         return nullptr;
     }
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-    s->io = avio_alloc_context(buffer, kIoBufferSize, 0, s->file.get(), read_packet, nullptr,
-                               seek_file);
-    s->format = avformat_alloc_context();
+    auto* buffer = static_cast<uint8_t*>(av.av_malloc(kIoBufferSize));
+    s->io = av.avio_alloc_context(buffer, kIoBufferSize, 0, s->file.get(), read_packet, nullptr,
+                                  seek_file);
+    s->format = av.avformat_alloc_context();
     if (!s->io || !s->format) {
         error = "out of memory";
         return nullptr;
@@ -191,51 +196,51 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::filesystem::path& pa
     s->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     s->format->io_open = refuse_open;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "none", 0);
-    int r = avformat_open_input(&s->format, nullptr, nullptr, &options);
-    av_dict_free(&options);
+    av.av_dict_set(&options, "protocol_whitelist", "none", 0);
+    int r = av.avformat_open_input(&s->format, nullptr, nullptr, &options);
+    av.av_dict_free(&options);
     if (r < 0) {
-        error = "not a movie (" + av_message(r) + ")";
+        error = "not a movie (" + av_message(av, r) + ")";
         return nullptr;
     }
-    if ((r = avformat_find_stream_info(s->format, nullptr)) < 0) {
-        error = "damaged (" + av_message(r) + ")";
+    if ((r = av.avformat_find_stream_info(s->format, nullptr)) < 0) {
+        error = "damaged (" + av_message(av, r) + ")";
         return nullptr;
     }
     const AVCodec* vcodec = nullptr;
-    s->video_stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &vcodec, 0);
+    s->video_stream = av.av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &vcodec, 0);
     if (s->video_stream < 0 || !vcodec) {
         error = "has no picture that can be decoded";
         return nullptr;
     }
-    s->video = avcodec_alloc_context3(vcodec);
-    avcodec_parameters_to_context(s->video, s->format->streams[s->video_stream]->codecpar);
+    s->video = av.avcodec_alloc_context3(vcodec);
+    av.avcodec_parameters_to_context(s->video, s->format->streams[s->video_stream]->codecpar);
     s->video->thread_count = 1;
-    if (avcodec_open2(s->video, vcodec, nullptr) < 0) {
+    if (av.avcodec_open2(s->video, vcodec, nullptr) < 0) {
         error = "has a picture format that cannot be decoded";
         return nullptr;
     }
     const AVCodec* acodec = nullptr;
     s->audio_stream =
-        av_find_best_stream(s->format, AVMEDIA_TYPE_AUDIO, -1, s->video_stream, &acodec, 0);
+        av.av_find_best_stream(s->format, AVMEDIA_TYPE_AUDIO, -1, s->video_stream, &acodec, 0);
     if (s->audio_stream >= 0 && acodec) {
-        s->audio = avcodec_alloc_context3(acodec);
-        avcodec_parameters_to_context(s->audio, s->format->streams[s->audio_stream]->codecpar);
+        s->audio = av.avcodec_alloc_context3(acodec);
+        av.avcodec_parameters_to_context(s->audio, s->format->streams[s->audio_stream]->codecpar);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (avcodec_open2(s->audio, acodec, nullptr) < 0 ||
-            swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kPcmRate,
-                                &s->audio->ch_layout, s->audio->sample_fmt, s->audio->sample_rate,
-                                0, nullptr) < 0 ||
-            swr_init(s->resampler) < 0) {
+        if (av.avcodec_open2(s->audio, acodec, nullptr) < 0 ||
+            av.swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kPcmRate,
+                                   &s->audio->ch_layout, s->audio->sample_fmt,
+                                   s->audio->sample_rate, 0, nullptr) < 0 ||
+            av.swr_init(s->resampler) < 0) {
             // The pictures play without their sound.
-            avcodec_free_context(&s->audio);
-            swr_free(&s->resampler);
+            av.avcodec_free_context(&s->audio);
+            av.swr_free(&s->resampler);
         }
     }
-    s->packet = av_packet_alloc();
-    s->pending = av_frame_alloc();
-    s->due = av_frame_alloc();
-    s->sound_frame = av_frame_alloc();
+    s->packet = av.av_packet_alloc();
+    s->pending = av.av_frame_alloc();
+    s->due = av.av_frame_alloc();
+    s->sound_frame = av.av_frame_alloc();
     if (!s->packet || !s->pending || !s->due || !s->sound_frame) {
         error = "out of memory";
         return nullptr;
@@ -302,15 +307,17 @@ bool MovieDecoder::at_end() const {
 
 bool MovieDecoder::seek(int64_t ms) {
     State& s = *s_;
+    const FfmpegLibrary& av = s.av;
     const AVStream* st = s.format->streams[s.video_stream];
     int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-    int64_t ts = start + av_rescale_q(std::max<int64_t>(ms, 0), AVRational{1, 1000}, st->time_base);
-    if (av_seek_frame(s.format, s.video_stream, ts, AVSEEK_FLAG_BACKWARD) < 0) {
+    int64_t ts =
+        start + av.av_rescale_q(std::max<int64_t>(ms, 0), AVRational{1, 1000}, st->time_base);
+    if (av.av_seek_frame(s.format, s.video_stream, ts, AVSEEK_FLAG_BACKWARD) < 0) {
         return false;
     }
-    avcodec_flush_buffers(s.video);
+    av.avcodec_flush_buffers(s.video);
     if (s.audio) {
-        avcodec_flush_buffers(s.audio);
+        av.avcodec_flush_buffers(s.audio);
     }
     s.sound->clear();
     s.has_pending = s.has_due = false;

@@ -17,6 +17,8 @@ class MovieDecoder {
     // one file is read: a container that names other files or addresses is refused.
     static std::unique_ptr<MovieDecoder> open(const std::filesystem::path& file,
                                               std::string& error);
+    // Loads FFmpeg's libraries now rather than at the first open; any thread.
+    static void load_library();
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;

@@ -237,6 +237,9 @@ class Platform {
     virtual void audio_thread_sleep_ms(uint32_t ms) { sleep_ms(ms); }
     virtual void audio_thread_begin() {}
     virtual void audio_thread_release() {}
+    // Whether the thread may block, with no sleep of fixed length, while it has
+    // nothing to stream; not on a backend whose clock its sleeps step along.
+    virtual bool audio_thread_may_block() { return true; }
     // ---- end of audio ----
 
     // ---- Debug aids of the window ----

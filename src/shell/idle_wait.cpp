@@ -20,6 +20,10 @@ void wait_idle(Runtime& rt, uint32_t ms) {
     if (has_streams(rt.sound.engine)) {
         ms = std::min(ms, kStreamServiceMs);
     }
+    // A controller being polled is read in time, as the passes would read it.
+    if (const JoystickState& j = rt.shell.joystick; j.device_mode != 0 && j.polling) {
+        ms = std::min(ms, static_cast<uint32_t>(kJoystickPollMs));
+    }
     uint64_t since = rt.platform.now_ms() - rt.shell.started_ms;
     auto until = [&](uint64_t at) {
         if (at > since) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kCodeShift = 16;
 constexpr int32_t kCodeCtrl = 17;
-constexpr uint64_t kJoystickPollMs = 10;
 constexpr int32_t kRealPointer = -10000;
 
 int32_t now(const Runtime& rt) {

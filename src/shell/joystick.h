@@ -20,6 +20,9 @@ inline constexpr uint32_t kJoyDown = 8;
 inline constexpr uint32_t kJoyLeft = 16;
 inline constexpr uint32_t kJoyRight = 32;
 
+// The devices are read at most this often while polling is on.
+inline constexpr uint64_t kJoystickPollMs = 10;
+
 struct JoystickState {
     int32_t device_mode = 0;  // 0 off, 1 first device, 2 first and second
     int32_t mapping_mode = 1; // 1 or 2

@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "graphics/movie.h"
 #include "shell/runtime_settings.h"
+#include "storage/folder_listings.h"
 #include "storage/host_files.h"
 
 #include <cstdio>
@@ -48,6 +49,12 @@ void wire_movies(Runtime& rt) {
             rt.options.log(line);
         }
     };
+}
+
+void start_movies(Runtime& rt) {
+    if (find_listed(rt.storage, rt.storage.game_folder, "movie", true)) {
+        load_movie_library_ahead(rt.graphics);
+    }
 }
 
 void close_movie(Runtime& rt) {

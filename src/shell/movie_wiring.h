@@ -8,6 +8,9 @@
 namespace tovrel {
 
 void wire_movies(Runtime& rt);
+// Once the game folder is known: a game with a movie folder starts loading
+// FFmpeg's libraries.
+void start_movies(Runtime& rt);
 void close_movie(Runtime& rt);
 
 } // namespace tovrel

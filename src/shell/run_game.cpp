@@ -17,6 +17,7 @@
 #include "shell/menu_commands.h"
 #include "shell/menu_state.h"
 #include "shell/message_wiring.h"
+#include "shell/movie_wiring.h"
 #include "shell/persist_wiring.h"
 #include "shell/run_state_reset.h"
 #include "shell/runtime_settings.h"
@@ -285,6 +286,7 @@ void start_game(Runtime& rt) {
         log_missing_env_file(rt);
         fail_fatal(rt.boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
     }
+    start_movies(rt);
     // Files that scripts name relative to the game are found from here.
     std::error_code ec;
     std::filesystem::current_path(rt.storage.game_folder, ec);

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/text_format.h"
+#include "graphics/movie.h"
 #include "graphics/redraw.h"
 #include "graphics/sprites.h"
 #include "persist/run_state.h"
@@ -89,6 +90,7 @@ void release_display(Runtime& rt) {
     step_title(rt, "KATAZUKE");
     leave_full_screen_at_exit(rt);
     clear_front_page(rt.graphics);
+    wait_for_movie_library(rt.graphics);
     step_title(rt, "KATAZUKE - END");
 }
 

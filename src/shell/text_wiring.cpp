@@ -26,7 +26,7 @@ StartupCacheSet startup_set(Runtime& rt, EnvText name, EnvInt height, EnvInt wid
     set.height = env_int(rt.env, height);
     set.width = env_int(rt.env, width);
     if (!set.face.empty()) {
-        set.file = rt.text.faces.resolve(set.face);
+        set.family = rt.text.faces.family_of(set.face);
     }
     return set;
 }
@@ -61,6 +61,7 @@ void start_text(Runtime& rt) {
         startup_set(rt, EnvText::FC_NAME2, EnvInt::FC_HEIGHT2, EnvInt::FC_WIDTH2)};
     rt.text.builder =
         std::make_unique<StartupCacheBuilder>(std::move(sets), s.cache_folder, s.smart_cache);
+    rt.text.faces.configured_by(rt.text.builder->fontconfig_ready());
 }
 
 } // namespace tovrel

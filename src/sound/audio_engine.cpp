@@ -44,7 +44,11 @@ int32_t as_time(int32_t t) {
 
 AudioEngine::~AudioEngine() {
     if (thread.joinable()) {
-        quit = true;
+        {
+            std::lock_guard lock(stream_lock);
+            quit = true;
+        }
+        streams_changed.notify_all();
         platform.audio_thread_release();
         thread.join();
     }
@@ -104,6 +108,7 @@ int32_t stream_start(AudioEngine& e, std::string_view file, std::string_view loo
     s->id = ++e.id_counter;
     int32_t id = s->id;
     e.streams.push_front(std::move(s));
+    e.streams_changed.notify_all();
     e.fast_voice_once = false;
     e.pending_pan_once = 0;
     return id;

@@ -12,6 +12,7 @@
 #include "storage/storage.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -47,6 +48,8 @@ struct AudioEngine {
     MixBuffer* silent_buffer = nullptr;
 
     std::mutex stream_lock;
+    // A Stream was added or the thread must end (with the stream lock).
+    std::condition_variable streams_changed;
     std::mutex service_lock;
     std::list<std::unique_ptr<Stream>> streams; // newest first
     int32_t id_counter = 0;

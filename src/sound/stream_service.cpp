@@ -213,7 +213,14 @@ bool deadline_reached(int32_t deadline, int32_t now) {
 }
 
 void run_streaming_thread(AudioEngine& e) {
+    const bool may_block = e.platform.audio_thread_may_block();
     while (!e.quit) {
+        if (may_block) {
+            // Nothing to stream: no cycles (and no wake-ups) until a Stream
+            // comes; it is then serviced on the next cycle, as always.
+            std::unique_lock lock(e.stream_lock);
+            e.streams_changed.wait(lock, [&e] { return e.quit || !e.streams.empty(); });
+        }
         e.platform.audio_thread_sleep_ms(kCycleSleepMs);
         if (e.quit) {
             return;

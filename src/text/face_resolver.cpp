@@ -26,7 +26,9 @@ constexpr FaceSubstitute kSubstitutes[] = {
 // When nothing matches the family, a Japanese face is better than any other.
 constexpr const char* kFallbackFamily = "Noto Sans CJK JP";
 
-FontFile match(const std::string& family) {
+} // namespace
+
+FontFile match_font_family(const std::string& family) {
     FontFile found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -51,14 +53,6 @@ FontFile match(const std::string& family) {
     return found;
 }
 
-} // namespace
-
-FaceResolver::FaceResolver() {
-    FcInit();
-}
-
-FaceResolver::~FaceResolver() = default;
-
 void FaceResolver::substitute(std::string face_utf8, std::string family_utf8) {
     substitutes_[std::move(face_utf8)] = std::move(family_utf8);
     resolved_.clear();
@@ -81,10 +75,13 @@ const FontFile& FaceResolver::resolve(std::string_view face_sjis) {
     if (auto it = resolved_.find(face_sjis); it != resolved_.end()) {
         return it->second;
     }
-    return resolved_.emplace(std::string(face_sjis), match(family_of(face_sjis))).first->second;
+    wait_configured();
+    return resolved_.emplace(std::string(face_sjis), match_font_family(family_of(face_sjis)))
+        .first->second;
 }
 
 bool FaceResolver::add_font_file(const std::string& path) {
+    wait_configured();
     bool added =
         FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
     if (added) {

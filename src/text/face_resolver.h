@@ -3,6 +3,7 @@
 // Japanese faces standing for free faces of matching metrics.
 #pragma once
 
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,10 +15,14 @@ struct FontFile {
     int index = 0;    // the face inside a collection file
 };
 
+// The best file for a family (UTF-8), a Japanese face when nothing has the
+// family. Fontconfig reads its configuration on the first call of the process
+// (about 9 ms), so start-up makes that call off the main thread. Safe on any thread.
+FontFile match_font_family(const std::string& family);
+
 class FaceResolver {
   public:
-    FaceResolver();
-    ~FaceResolver();
+    FaceResolver() = default;
     FaceResolver(const FaceResolver&) = delete;
     FaceResolver& operator=(const FaceResolver&) = delete;
 
@@ -33,8 +38,18 @@ class FaceResolver {
     bool add_font_file(const std::string& path);
     // After the font list changed: every name is matched afresh.
     void forget_matches() { resolved_.clear(); }
+    // Fontconfig being configured on another thread: the first match waits
+    // for it instead of reading the configuration a second time.
+    void configured_by(std::shared_future<void> ready) { configured_ = std::move(ready); }
 
   private:
+    void wait_configured() const {
+        if (configured_.valid()) {
+            configured_.wait();
+        }
+    }
+
+    std::shared_future<void> configured_;
     std::map<std::string, std::string> substitutes_; // face (UTF-8) -> family
     std::map<std::string, FontFile, std::less<>> resolved_;
 };

@@ -7,6 +7,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
 
 namespace tovrel {
 
@@ -30,7 +31,7 @@ bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem
     int32_t gdi_h = 4 * set.height;
     int32_t gdi_w = 4 * set.width + (set.height % 2 != 0 ? 2 : 0);
     GlyphRaster raster;
-    raster.select(set.file, gdi_h, gdi_w);
+    raster.select(match_font_family(set.family), gdi_h, gdi_w);
     const int32_t dw = 4 * gdi_w, dh = gdi_h;
     std::vector<uint8_t> dib(size_t(dw) * size_t(dh));
     std::vector<uint8_t> glyph;
@@ -55,7 +56,10 @@ bool build_startup_glyph_cache(const StartupCacheSet& set, const std::filesystem
 
 StartupCacheBuilder::StartupCacheBuilder(std::vector<StartupCacheSet> sets,
                                          std::filesystem::path folder, bool smart)
-    : worker_([sets = std::move(sets), folder = std::move(folder), smart] {
+    : worker_([this, sets = std::move(sets), folder = std::move(folder), smart] {
+          // Fontconfig's configuration is read here, not on the main thread.
+          FcInit();
+          configured_.set_value();
           for (const StartupCacheSet& set : sets) {
               build_startup_glyph_cache(set, folder, smart);
           }

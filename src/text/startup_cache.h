@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +14,8 @@
 namespace tovrel {
 
 struct StartupCacheSet {
-    std::string face; // Shift-JIS (FC_NAME)
-    FontFile file;    // resolved on the main thread
+    std::string face;   // Shift-JIS (FC_NAME)
+    std::string family; // UTF-8, what the face stands for; matched on the builder's thread
     int32_t height = 0;
     int32_t width = 0;
 };
@@ -33,6 +34,8 @@ class StartupCacheBuilder {
     StartupCacheBuilder(const StartupCacheBuilder&) = delete;
     StartupCacheBuilder& operator=(const StartupCacheBuilder&) = delete;
 
+    // Ready once fontconfig has read its configuration (the thread's first step).
+    std::shared_future<void> fontconfig_ready() const { return fontconfig_ready_; }
     // Returns once every file is written.
     void wait() {
         if (worker_.joinable()) {
@@ -41,6 +44,8 @@ class StartupCacheBuilder {
     }
 
   private:
+    std::promise<void> configured_;
+    std::shared_future<void> fontconfig_ready_ = configured_.get_future().share();
     std::thread worker_;
 };
 

@@ -28,8 +28,19 @@ void InterpState::exhausted(const std::string& what) {
     vm.sched.runaway_stopped = true;
 }
 
-void InterpState::string_exhausted() {
-    exhausted(sjis_format("string too long (%d bytes)", kMaxStringBytes - 1));
+bool InterpState::long_string_made(const StringRecord* s) {
+    if (s->length == kMaxStringBytes) {
+        exhausted(sjis_format("string too long (%d bytes)", kMaxStringBytes - 1));
+        return false;
+    }
+    size_t held = thread_record_bytes(vm, t, s);
+    if (held > kMaxThreadRecordBytes) {
+        exhausted(sjis_format("memory for strings and arrays exhausted (%zu bytes within the "
+                              "thread's reach, at most %zu)",
+                              held, kMaxThreadRecordBytes));
+        return false;
+    }
+    return true;
 }
 
 void InterpState::fault(const char* what) {

@@ -2,6 +2,7 @@
 // dispatch loop and its out-of-line instruction handlers.
 #pragma once
 
+#include "vm/thread_memory.h"
 #include "vm/vm.h"
 
 #include <cstdint>
@@ -91,7 +92,12 @@ struct InterpState {
     void fault(const char* what);
     // A script past one of its limits: reported as what, then the thread ends.
     void exhausted(const std::string& what);
-    void string_exhausted();
+    // After a concatenation made s: a string at kMaxStringBytes, or a thread
+    // past kMaxThreadRecordBytes in strings and arrays, ends the thread (false).
+    bool string_made(const StringRecord* s) {
+        return s->length < kThreadRecordCheckBytes || long_string_made(s);
+    }
+    bool long_string_made(const StringRecord* s);
     // At least n entries above the floor, else a fault.
     bool need(uint32_t n) {
         if (top - floor >= n) {

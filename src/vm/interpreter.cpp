@@ -557,10 +557,11 @@ L_SAdd : {
         u = string_value(new_string(""));
     }
     release(*--sp);
-    if (u.s->length == kMaxStringBytes) [[unlikely]] {
+    if (u.s->length >= kThreadRecordCheckBytes) [[unlikely]] {
         SYNC_OUT(ip + 2);
-        st.string_exhausted();
-        goto reload_frame;
+        if (!st.string_made(u.s)) {
+            goto reload_frame;
+        }
     }
     NEXT(2);
 }

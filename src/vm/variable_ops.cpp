@@ -275,9 +275,7 @@ void op_assign(InterpState& st, uint16_t op, uint8_t* operand) {
             if (empty) {
                 release_string(empty);
             }
-            if (result.s->length == kMaxStringBytes) {
-                st.string_exhausted();
-            }
+            st.string_made(result.s);
         } else if (is_float) {
             float a = read_float(st, *place);
             float b = float_operand(t);
@@ -441,9 +439,7 @@ void op_element(InterpState& st, uint16_t op, uint8_t* operand) {
                 StringRecord* joined = concat_strings(e.s, value.s);
                 release_string(e.s);
                 e.s = joined;
-                if (joined->length == kMaxStringBytes) {
-                    st.string_exhausted();
-                }
+                st.string_made(joined);
             } else {
                 report_kind_mismatch(st);
             }

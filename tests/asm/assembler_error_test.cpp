@@ -68,6 +68,8 @@ std::vector<ErrorCase> error_cases() {
         {"unknown directive", one(".origin 4"), "bad.tvs:1: ", "unknown directive '.origin'"},
         {"entry names no declared function", one(".entry $main@GLOBAL\nnop"),
          "bad.tvs:1: ", "names a function that no .function declares"},
+        {"more read marks than the file may declare", one("nop\n.readmarks 65537"),
+         "bad.tvs:2: ", ".readmarks 65537 is more than a compiled script of "},
         {"second entry", one(".entry none\n.entry none"),
          "bad.tvs:2: ", "second .entry (the first is at bad.tvs:1)"},
         {"error in the second source",

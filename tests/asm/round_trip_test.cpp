@@ -4,6 +4,7 @@
 #include "vm/opcodes.h"
 #include "vm/syscall_catalogue.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -108,7 +109,9 @@ class RandomCode {
             image.functions.push_back({static_cast<uint32_t>(rng_()), offset(image.code.size())});
         }
         image.entry = below(3) == 0 ? kNoEntry : offset(image.code.size());
-        image.read_marks = below(2) == 0 ? 0 : static_cast<uint32_t>(rng_());
+        // Any count the loader takes from a file of this size.
+        uint64_t most = std::max<uint64_t>(kReadMarksAnyFile, 8 * encode_tvo(image, false).size());
+        image.read_marks = below(2) == 0 ? 0 : static_cast<uint32_t>(rng_() % (most + 1));
         return image;
     }
 

@@ -118,6 +118,7 @@ TEST(HostileGame, RunawayScriptsAreStoppedOrStillLetTheRunEnd) {
         const char* what;
         const char* main;   // the body of $main@GLOBAL
         const char* logged; // empty: nothing in particular
+        const char* run_for = "1000";
     };
     const Case cases[] = {
         {"a jump to itself", "spin:\njmp spin\n", ""},
@@ -127,15 +128,19 @@ TEST(HostileGame, RunawayScriptsAreStoppedOrStillLetTheRunEnd) {
          "spush \"xy\"\nsset.pop _s\nmore:\nload _s\nload _s\nsadd\n"
          "sset.pop _s\njmp more\n",
          "string too long (16777215 bytes)"},
+        {"long strings piled on the stack",
+         "spush \"xy\"\nsset.pop _s\ndouble:\nload _s:str\nload _s:str\nsadd\nsset.pop _s\n"
+         "load ++_n\npush 20\nlt\njt double\npile:\nload _s:str\nspush \"y\"\nsadd\njmp pile\n",
+         "memory for strings and arrays exhausted (", "100"},
     };
     for (const Case& c : cases) {
         GameRunner g;
         make_product_game(g, std::string(".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
-                                         ".function $main@GLOBAL\nlocals s:str\n") +
+                                         ".function $main@GLOBAL\nlocals s:str n:int\n") +
                                  c.main + "ret\n");
-        RunResult r = g.run(
-            {"--headless", "--run-for", "1000", "--log", g.log_path().string(), g.game().string()},
-            std::chrono::seconds(60));
+        RunResult r = g.run({"--headless", "--run-for", c.run_for, "--log", g.log_path().string(),
+                             g.game().string()},
+                            std::chrono::seconds(60));
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
         if (*c.logged) {
             EXPECT_TRUE(contains(read_file(g.log_path()), c.logged)) << c.what << "\n"
@@ -146,8 +151,16 @@ TEST(HostileGame, RunawayScriptsAreStoppedOrStillLetTheRunEnd) {
 
 TEST(HostileGame, AHundredByteScriptCannotDeclareHalfAGigabyteOfReadMarks) {
     GameRunner g;
-    make_product_game(g, ".entry $main@GLOBAL\n.readmarks 0xFFFFFFF8\n.function $init@GLOBAL\nret\n"
-                         ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    g.write("fastdata/tovrel.env", kEnv);
+    g.pack("fastdata");
+    g.script("start", ".entry $main@GLOBAL\n.readmarks 8\n.function $init@GLOBAL\nret\n"
+                      ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    // The assembler refuses the count; a hostile file has it all the same.
+    std::filesystem::path tvo = g.game() / "scenario" / "start.tvo";
+    std::string bytes = read_file(tvo);
+    bytes.replace(20, 4, "\xF8\xFF\xFF\xFF");
+    g.write("scenario/start.tvo", bytes);
+    g.pack("scenario");
     RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()},
                         std::chrono::seconds(20));
     EXPECT_EQ(r.status, 255) << "the retry box is cancelled";

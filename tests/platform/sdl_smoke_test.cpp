@@ -5,6 +5,7 @@
 #include "platform/window_scale.h"
 #include "support/xvfb_server.h"
 
+#include <SDL2/SDL.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -152,6 +153,47 @@ TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
     EXPECT_EQ(image[3 * 3], 0); // not repainted
     EXPECT_EQ(image[7 * 3], 0); // bordered: black beside the page
     EXPECT_EQ(image[3 * 8 * 3 + 1 * 3], 0x55);
+    platform->destroy_window();
+}
+
+// SDL does not poll controllers by itself (its waits would wake every
+// millisecond): a controller that connects, and its buttons, reach the game
+// through the event polls and the reads.
+TEST(SdlSmoke, AControllerIsSeenAndReadWithoutSdlsOwnPolling) {
+    XvfbServer server;
+    if (!server.start()) {
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(platform->create_window("pad", 64, 48));
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (device < 0) {
+        GTEST_SKIP() << "no virtual controllers in this SDL: " << SDL_GetError();
+    }
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    bool connected = false;
+    PlatformEvent event;
+    for (int pass = 0; pass < 200 && !connected; ++pass) {
+        while (platform->poll_event(event)) {
+            connected |= event.kind == EventKind::DeviceChange;
+        }
+        platform->sleep_ms(5);
+    }
+    ASSERT_TRUE(connected);
+    GamepadState pad;
+    ASSERT_TRUE(platform->read_gamepad(0, pad));
+    EXPECT_EQ(pad.buttons, 0u);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    ASSERT_TRUE(platform->read_gamepad(0, pad));
+    EXPECT_EQ(pad.buttons, 2u) << "the bottom face button, read at once";
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
     platform->destroy_window();
 }
 

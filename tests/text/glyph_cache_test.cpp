@@ -144,7 +144,7 @@ TEST(StartupCharacters, TheListHas2222DoubleByteCharactersInItsOrder) {
 TEST_F(TextTest, StartupCachesAreBuiltOnceAndMatchDrawnGlyphs) {
     StartupCacheSet set;
     set.face = to_cp932_or_raw("ＭＳ ゴシック");
-    set.file = t.faces.resolve(set.face);
+    set.family = t.faces.family_of(set.face);
     set.height = 20;
     set.width = 10;
     ASSERT_TRUE(build_startup_glyph_cache(set, dir.path(), false));

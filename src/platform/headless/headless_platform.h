@@ -190,6 +190,7 @@ class HeadlessPlatform final : public Platform {
     void audio_thread_sleep_ms(uint32_t ms) override { audio_.thread_sleep(ms); }
     void audio_thread_begin() override { audio_.thread_begin(); }
     void audio_thread_release() override { audio_.thread_release(); }
+    bool audio_thread_may_block() override { return false; }
     VirtualAudio& audio() { return audio_; }
     const VirtualAudio& audio() const { return audio_; }
     // ---- end of audio on the virtual clock ----

@@ -157,6 +157,9 @@ void SdlPlatform::set_caps_lock(bool on) {
 }
 
 bool SdlPlatform::read_gamepad(int32_t index, GamepadState& state) {
+    if (gamepads_ && index == 0) {
+        SDL_GameControllerUpdate(); // the states of this moment (see create)
+    }
     return gamepads_ && gamepads_->read(index, state);
 }
 

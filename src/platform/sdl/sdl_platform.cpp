@@ -100,6 +100,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string& error) {
     platform->video_started_ = true;
     // Controllers by the place of their buttons, whatever their labels say.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    // Controllers are read when the game polls them (poll_event, read_gamepad):
+    // left to SDL, a connected one would be polled every millisecond inside
+    // every wait for an event.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         platform->gamepads_ = std::make_unique<SdlGamepads>();
     }
@@ -496,6 +500,9 @@ bool SdlPlatform::start_watched_program(const std::vector<std::string>& argv,
 
 bool SdlPlatform::poll_event(PlatformEvent& event) {
     SDL_Event sdl;
+    if (gamepads_ && next_pending_ == pending_.size()) {
+        SDL_GameControllerUpdate(); // connections and states (see create)
+    }
     audio_.retry(SDL_GetTicks64());
     if (next_pending_ == pending_.size() && !watched_.empty()) {
         pending_.clear();
