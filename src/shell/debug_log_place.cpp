@@ -1,23 +1,19 @@
 #include "shell/debug_log_place.h"
 
-#include "storage/name_hash.h"
+#include "shell/game_state_folder.h"
 #include "vm/debug_log.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace tovrel {
 
 void place_debug_log(Runtime& rt) {
     DebugSettings& d = rt.vm.debug.settings;
-    const std::filesystem::path& game = rt.storage.game_folder;
-    if (!d.debug_mode || !d.log_folder.empty() || rt.options.state_root.empty() ||
-        access(game.c_str(), W_OK) == 0) {
+    std::filesystem::path folder = game_state_folder(rt);
+    if (!d.debug_mode || !d.log_folder.empty() || folder.empty() ||
+        access(rt.storage.game_folder.c_str(), W_OK) == 0) {
         return;
     }
-    char hash[16];
-    std::snprintf(hash, sizeof hash, "-%08x", name_hash(game.string()));
-    std::filesystem::path folder = rt.options.state_root / (game.filename().string() + hash);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

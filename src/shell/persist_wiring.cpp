@@ -83,7 +83,7 @@ void start_persist(Runtime& rt) {
     fs::path base = rt.shell.cache_root.empty() ? rt.storage.game_folder : rt.shell.cache_root;
     fs::path own = base / "savedata";
     p.folders.read.clear();
-    fs::path user = user_data_folder();
+    fs::path user = game_data_folder(rt);
     if (writable_folder(own) || user.empty()) {
         p.folders.write = own;
         p.folders.read = {own};
@@ -92,10 +92,18 @@ void start_persist(Runtime& rt) {
     }
     // A game on read-only media: its saves go to the player's data folder,
     // and those that came with the game are still found.
-    p.folders.write = user / path_part(env_string(rt.env, EnvText::REG_GLOBAL)) /
-                      path_part(env_string(rt.env, EnvText::REG_LOCAL)) / "savedata";
+    p.folders.write = user / "savedata";
     p.folders.read = {p.folders.write, own};
     remove_leftover_temporaries(p.folders.write);
+}
+
+fs::path game_data_folder(const Runtime& rt) {
+    fs::path user = user_data_folder();
+    if (user.empty()) {
+        return user;
+    }
+    return user / path_part(env_string(rt.env, EnvText::REG_GLOBAL)) /
+           path_part(env_string(rt.env, EnvText::REG_LOCAL));
 }
 
 void load_saved_game(Runtime& rt) {

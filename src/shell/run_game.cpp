@@ -13,6 +13,7 @@
 #include "shell/graphics_wiring.h"
 #include "shell/idle_wait.h"
 #include "shell/input_handler.h"
+#include "shell/leftover_parts.h"
 #include "shell/mahjong_wiring.h"
 #include "shell/menu_commands.h"
 #include "shell/menu_state.h"
@@ -310,6 +311,7 @@ void start_game(Runtime& rt) {
         fail_fatal(rt.boxes, sjis_text("多重起動防止のロックファイルを作成できませんでした。"), -1);
     }
     remove_leftover_temporaries(rt.settings);
+    remove_leftover_parts(rt);
     check_abnormal_end(rt);
     // The "NAMECACHE" notice while the folders are read.
     if (debug_mode(rt)) {

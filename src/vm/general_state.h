@@ -4,6 +4,7 @@
 
 #include "base/handle_table.h"
 #include "storage/host_files.h"
+#include "storage/part_journal.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,8 @@ struct TextFile {
     FileHandle out; // null when the open failed
     std::filesystem::path out_path;
     std::filesystem::path out_temp;
+    // Lists out_temp while it exists; null when it is not listed.
+    PartJournal* journal = nullptr;
     std::string input; // readers
     size_t read_pos = 0;
     std::string line; // the unread rest of the current line (at most 511 bytes)
@@ -49,6 +52,8 @@ struct GeneralHooks {
 struct GeneralState {
     // The runtime library's generator; start-up seeds it with the time.
     uint32_t random_state = 1;
+    // Before the text files, which take themselves off it as they close.
+    PartJournal part_journal;
     HandleTable<TextFile> text_files{0x100};
     // Set by the window when a file is dropped (Shift-JIS).
     std::string dropped_file;

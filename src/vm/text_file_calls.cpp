@@ -26,11 +26,15 @@ bool finish_text_file(TextFile& file) {
     if (ok) {
         std::filesystem::rename(file.out_temp, file.out_path, ec);
     }
-    if (!ok || ec) {
+    ok = ok && !ec;
+    if (!ok) {
         std::filesystem::remove(file.out_temp, ec);
-        return false;
     }
-    return true;
+    if (file.journal) {
+        journal_remove(*file.journal, file.out_temp);
+        file.journal = nullptr;
+    }
+    return ok;
 }
 
 namespace {
@@ -111,8 +115,16 @@ std::unique_ptr<TextFile> open_writer(Vm& vm, const std::filesystem::path& path)
     file->out_path = path;
     file->out_temp = path;
     file->out_temp += ".part";
+    // Listed first, so that a killed run leaves nothing the next start cannot find.
+    if (journal_add(vm.general.part_journal, file->out_temp)) {
+        file->journal = &vm.general.part_journal;
+    }
     file->out = create_temp_file(file->out_temp, "w");
     if (!file->out) {
+        if (file->journal) {
+            journal_remove(*file->journal, file->out_temp);
+            file->journal = nullptr;
+        }
         show_error(vm.boxes,
                    sjis_format("text_file_create : ファイル[%s]を書き込み用に開けませんでした",
                                to_cp932_or_raw(path.string()).c_str()));
