@@ -9,6 +9,7 @@
 
 namespace tovrel::test {
 namespace {
+namespace fs = std::filesystem;
 
 constexpr const char* kEnv = "TITLEBAR e2e-game\nREG_GLOBAL E2E\nREG_LOCAL GAME\n";
 
@@ -277,6 +278,53 @@ TEST(EndToEnd, AKilledRunLeavesTheAbnormalEndFlagAndTheNextDebugStartAsks) {
     EXPECT_NE(log.find("-> no\n"), std::string::npos) << log;
     settings = read_file(g.settings_file("E2E", "GAME"));
     EXPECT_NE(settings.find("AbnormalTerminateFlg=0"), std::string::npos) << settings;
+}
+
+TEST(EndToEnd, ATextFileAKilledRunWasWritingIsRemovedAtTheNextStartAndNothingElse) {
+    GameRunner g;
+    make_product_game(g, R"(.entry $main@GLOBAL
+.function $init@GLOBAL
+    ret
+.function $main@GLOBAL
+    spush "notes.txt"
+    sys text_file_create 1
+    set.pop @h
+    spush "half"
+    load @h
+    sys.void text_file_write_line 2
+    spush "writing"
+    sys.void debugout 1
+    push -1
+    sys.void time_wait 1
+    ret
+)");
+    g.write("other.part", "the game's own");
+    pid_t first =
+        g.start({"--headless", "--log", g.log_path("first.log").string(), g.game().string()});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(GameRunner::wait_for_text(g.log_path("first.log"), "writing"));
+    GameRunner::kill_hard(first);
+    fs::path part = g.game() / "notes.txt.part";
+    ASSERT_TRUE(fs::exists(part));
+    fs::path state = g.log_path("state") / "tovrel";
+    ASSERT_TRUE(fs::is_directory(state));
+    fs::path game_state = fs::directory_iterator(state)->path();
+    EXPECT_TRUE(game_state.filename().string().starts_with("game-")) << game_state;
+    EXPECT_TRUE(fs::exists(game_state / "open-parts"));
+
+    g.script("start", ".entry $main@GLOBAL\n.function $init@GLOBAL\nret\n"
+                      ".function $main@GLOBAL\nsys.void system_end 0\nret\n");
+    g.pack("scenario");
+    RunResult r = g.run({"--headless", "--log", g.log_path().string(), g.game().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(g.log_path())
+                  .find("start-up: removed " + part.string() + ", left by a run that was killed"),
+              std::string::npos)
+        << read_file(g.log_path());
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(g.game() / "notes.txt")) << "never finished, never renamed";
+    EXPECT_EQ(read_file(g.game() / "other.part"), "the game's own");
+    EXPECT_FALSE(fs::exists(game_state / "open-parts"));
 }
 
 TEST(EndToEnd, TheSameGameRunsInADesktopWindow) {
