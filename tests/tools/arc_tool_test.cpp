@@ -189,6 +189,26 @@ TEST(ArcTool, ExtractWarnsAboutRepeatedAndClashingNamesAndGoesOn) {
     }
 }
 
+TEST(ArcTool, ExtractReplacesLeftoverPartFilesOfItsOwnNamesOnly) {
+    TempDir src, work, outside;
+    src.write("a.png", "a");
+    src.write("sub/b.png", "b");
+    fs::path out = work / "x.arc";
+    ASSERT_EQ(arc({"pack", out.string(), src.path().string()}).status, 0);
+    fs::path dest = work / "dest";
+    write_file(outside / "victim", "kept");
+    write_file(dest / "sub" / "b.png.part", "half");
+    fs::create_symlink(outside / "victim", dest / "a.png.part");
+    write_file(dest / "z.png.part", "not an entry");
+    ToolResult r = arc({"extract", out.string(), dest.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> want = {
+        {"a.png", "a"}, {"sub/b.png", "b"}, {"z.png.part", "not an entry"}};
+    EXPECT_EQ(tree(dest), want);
+    EXPECT_FALSE(fs::is_symlink(dest / "a.png.part"));
+    EXPECT_EQ(read_file(outside / "victim"), "kept");
+}
+
 TEST(ArcTool, HashPrintsResourceKeys) {
     ToolResult r = arc({"hash", "Start.TVO", "タイトル.png", ""});
     ASSERT_EQ(r.status, 0);

@@ -173,6 +173,21 @@ TEST(PicTool, DifferencePictures) {
     EXPECT_NE(refused.err.find("pixel 4,3"), std::string::npos) << refused.err;
 }
 
+TEST(PicTool, ALeftoverPartFileOfTheOutputIsReplacedNeverWrittenThrough) {
+    TempDir dir, outside;
+    PictureImage picture = flat_picture(16, 8);
+    write_bytes(dir / "in.png", write_png(picture));
+    write_file(outside / "victim", "kept");
+    fs::create_symlink(outside / "victim", dir / "out.rct.part");
+    write_file(dir / "other.part", "not ours");
+    expect_ok(pic({"encode", (dir / "in.png").string(), (dir / "out.rct").string()}));
+    expect_ok(pic({"decode", (dir / "out.rct").string(), (dir / "back.png").string()}));
+    EXPECT_TRUE(same_pixels(decoded_png(dir / "back.png").colour, picture));
+    EXPECT_EQ(read_file(outside / "victim"), "kept");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.rct.part")));
+    EXPECT_EQ(read_file(dir / "other.part"), "not ours");
+}
+
 TEST(PicTool, WrongArguments) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{},

@@ -5,6 +5,7 @@
 #include "graphics/png_reader.h"
 #include "graphics/rct_reader.h"
 #include "storage/host_files.h"
+#include "storage/write_paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,9 @@ std::optional<std::vector<uint8_t>> read_whole_file(const fs::path& path) {
 bool write_whole_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::path temp = path;
     temp += ".part";
-    FileHandle f(std::fopen(temp.c_str(), "wb"));
+    // Made afresh: an OUT.part a stopped run left, or a link planted there, is
+    // removed, never written through.
+    FileHandle f = create_temp_file(temp, "wb");
     if (!f) {
         return false;
     }
