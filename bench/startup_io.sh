@@ -24,6 +24,7 @@ for tool in strace inotifywait; do
     command -v $tool >/dev/null || { echo "startup_io: $tool is missing" >&2; exit 1; }
 done
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/demo-game" "$work/game"
@@ -134,4 +135,4 @@ for _ in $(seq 21); do
 done
 awk -v a="$(median <"$work/with")" -v b="$(median <"$work/without")" \
     'BEGIN { printf "%.1f (%.1f with it, %.1f without)\n", a - b, a, b }'
-echo "== load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== load average: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
