@@ -4,7 +4,10 @@
 # often it reads and replaces the settings file, and the wall time from the
 # start of the process to the end of a run that has shown its first frame
 # (the median of 21 runs), with its movie and without, and the shared
-# libraries it opened. Given a second tovrel (another build's, say), its wall
+# libraries it opened; then the wall time from the start of the process to
+# the first frame shown, that frame's screenshot appearing (inotifywait
+# watches for it; the median of 21 runs), and what that screenshot costs.
+# Given a second tovrel (another build's, say), its wall
 # time is measured in the same runs, turn about, with the ratio.
 #
 #   bench/startup_io.sh [BUILD_DIR] [PEER_TOVREL]   (default: build; needs its demo-game)
@@ -17,8 +20,11 @@ peer=${2:-}
     echo "startup_io: $tovrel or $build/demo-game is missing (build first)" >&2
     exit 1
 }
-command -v strace >/dev/null || { echo "startup_io: strace is missing" >&2; exit 1; }
+for tool in strace inotifywait; do
+    command -v $tool >/dev/null || { echo "startup_io: $tool is missing" >&2; exit 1; }
+done
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/demo-game" "$work/game"
@@ -74,3 +80,59 @@ for game in game no-movie; do
         echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
     fi
 done
+
+# Microseconds from the start of one run of the given tovrel on the given game
+# to its first frame: the screenshot taken at 0 ms is closed. The watch is
+# set up before the clock starts and reports through a pipe, so the program
+# runs as it would alone.
+first_frame() {
+    local shots=$work/shots
+    rm -rf "$shots"
+    mkdir "$shots"
+    coproc watch { exec inotifywait -q -m -e close_write --format %f "$shots" 2>&1; }
+    sleep 0.05
+    local start=${EPOCHREALTIME/./} name
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$1" --headless --run-for 20 \
+        --shot-at 0 --shot-dir "$shots" "$2" >/dev/null 2>&1 &
+    local pid=$!
+    read -r name <&"${watch[0]}"
+    local shown=${EPOCHREALTIME/./}
+    wait "$pid"
+    kill "$watch_PID"
+    wait "$watch_PID" 2>/dev/null || true
+    echo $((shown - start))
+}
+with_shot() {
+    local start=${EPOCHREALTIME/./}
+    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$1" --headless --run-for 20 \
+        --shot-at 0 --shot-dir "$work/shots" "$2" >/dev/null 2>&1
+    echo $((${EPOCHREALTIME/./} - start))
+}
+for game in game no-movie; do
+    echo "== $game: start-up to the first frame shown (its screenshot), median of 21 runs (ms)"
+    : >"$work/ours"
+    : >"$work/peer"
+    for _ in $(seq 21); do
+        first_frame "$tovrel" "$work/$game" >>"$work/ours"
+        [[ -z $peer ]] || first_frame "$peer" "$work/$game" >>"$work/peer"
+    done
+    ours=$(median <"$work/ours")
+    if [[ -z $peer ]]; then
+        echo "$ours"
+    else
+        theirs=$(median <"$work/peer")
+        echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
+    fi
+done
+
+# The screenshot's own share: whole runs with it less whole runs without.
+echo "== no-movie: what the first frame's screenshot adds to a whole run, median of 21 (ms)"
+: >"$work/with"
+: >"$work/without"
+for _ in $(seq 21); do
+    with_shot "$tovrel" "$work/no-movie" >>"$work/with"
+    wall "$tovrel" "$work/no-movie" >>"$work/without"
+done
+awk -v a="$(median <"$work/with")" -v b="$(median <"$work/without")" \
+    'BEGIN { printf "%.1f (%.1f with it, %.1f without)\n", a - b, a, b }'
+echo "== load average: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"

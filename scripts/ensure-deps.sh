@@ -49,6 +49,7 @@ bench_packages=(
     libbenchmark-dev
     liblua5.4-dev
     libpixman-1-dev
+    inotify-tools
 )
 
 case "$use" in

@@ -18,13 +18,12 @@ std::vector<uint8_t> encode_bgr_png(const uint8_t* pixels, int32_t width, int32_
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_BGR;
-    png_alloc_size_t size = 0;
-    auto row_stride = static_cast<png_int_32>(stride);
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, row_stride, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    // One pass into a buffer of the bound's size: asking libpng for the size
+    // first would compress the image twice.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<uint8_t> out(size);
+    auto row_stride = static_cast<png_int_32>(stride);
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, row_stride, nullptr)) {
         png_image_free(&image);
         return {};

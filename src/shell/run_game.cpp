@@ -287,7 +287,6 @@ void start_game(Runtime& rt) {
         log_missing_env_file(rt);
         fail_fatal(rt.boxes, sjis_text("起動に必要なファイルが不足しています。"), -1);
     }
-    start_movies(rt);
     // Files that scripts name relative to the game are found from here.
     std::error_code ec;
     std::filesystem::current_path(rt.storage.game_folder, ec);
@@ -353,6 +352,9 @@ void start_game(Runtime& rt) {
     start_sound(rt);
     load_user_settings(rt);
     set_picture_budget(rt, available_physical_memory());
+    // FFmpeg loads on its own thread from here: a thread started while it
+    // loads waits for the loader's lock, so the others are started first.
+    start_movies(rt);
     run_init_script(rt);
     restore_saved_full_screen(rt);
 }
