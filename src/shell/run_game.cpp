@@ -234,7 +234,11 @@ void wire_runtime(Runtime& rt) {
     s.hooks.system_end = [&rt](Vm&) { system_end(rt); };
     s.hooks.refresh_watch = [](Vm& v) { refresh_watch(v); };
     wire_idle_wait(rt);
-    s.hooks.system_requests = [&rt](Vm& v) { return run_system_request_step(v, rt.persist); };
+    // Once a compile is done the game starts over instead.
+    s.hooks.system_requests = [&rt](Vm& v) {
+        return rt.shell.compile.reload ? kSchedulerStartOver
+                                       : run_system_request_step(v, rt.persist);
+    };
 
     vm.debug.hooks.pump = [&rt] { pump_messages(rt.pump); };
     vm.debug.hooks.quit = [&rt] { post_message(rt.pump, kMsgDebuggerQuit); };
@@ -251,7 +255,6 @@ void wire_runtime(Runtime& rt) {
     // Settings changed since the last flushed value reach the file at any end.
     rt.platform.at_exit = [&rt] { settings_flush(rt.settings); };
     wire_main_menu(rt);
-    wire_script_compile(rt);
 
     if (rt.options.log) {
         rt.boxes.observe = [&rt](std::string_view kind, std::string_view text, BoxAnswer answer) {

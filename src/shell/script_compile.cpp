@@ -3,7 +3,6 @@
 #include "base/sjis.h"
 #include "shell/movie_wiring.h"
 #include "vm/editor_launch.h"
-#include "vm/scheduler.h"
 #include "vm/script_loader.h"
 
 namespace tovrel {
@@ -40,17 +39,6 @@ int compile_window_handler(void* runtime, const WindowMessage& m) {
     default:
         return 0;
     }
-}
-
-void wire_script_compile(Runtime& rt) {
-    SchedulerHooks& h = rt.vm.sched.hooks;
-    std::function<int(Vm&)> requests = h.system_requests;
-    h.system_requests = [&rt, requests](Vm& vm) {
-        if (rt.shell.compile.reload) {
-            return kSchedulerStartOver;
-        }
-        return requests ? requests(vm) : 0;
-    };
 }
 
 void reload_scripts_if_compiled(Runtime& rt) {

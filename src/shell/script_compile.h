@@ -18,9 +18,6 @@ void compile_dropped_source(Runtime& rt, std::string_view utf8_path);
 // only forgets the compile.
 int compile_window_handler(void* runtime, const WindowMessage& m);
 
-// The scheduler starts over once the compile is done.
-void wire_script_compile(Runtime& rt);
-
 // At the start over: the loaded scripts whose files changed, loaded again.
 void reload_scripts_if_compiled(Runtime& rt);
 
