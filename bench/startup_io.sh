@@ -50,36 +50,15 @@ grep -c " rename(" "$work/trace" || true
 echo "== shared libraries opened by that run (the sample game opens its movie at once)"
 grep -o 'openat([^"]*"[^"]*\.so[.0-9]*"' "$work/trace" | grep -v ENOENT | sort -u | wc -l
 
-# Microseconds of one run of the given tovrel on the given game (the shell's
-# own clock: no program started around it).
+# Microseconds of one run of the given tovrel on the given game, with any
+# further arguments (the shell's own clock: no program started around it).
 wall() {
     local start=${EPOCHREALTIME/./}
     XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$1" --headless --run-for 20 \
-        "$2" >/dev/null 2>&1
+        "${@:3}" "$2" >/dev/null 2>&1
     echo $((${EPOCHREALTIME/./} - start))
 }
 median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'; }
-
-# The sample game, and the same game without its movie folder (its opening
-# movie is then reported missing), which needs no FFmpeg.
-cp -r "$work/game" "$work/no-movie"
-rm -rf "$work/no-movie/movie"
-for game in game no-movie; do
-    echo "== $game: start-up to the first frame and the end of the run, median of 21 runs (ms)"
-    : >"$work/ours"
-    : >"$work/peer"
-    for _ in $(seq 21); do
-        wall "$tovrel" "$work/$game" >>"$work/ours"
-        [[ -z $peer ]] || wall "$peer" "$work/$game" >>"$work/peer"
-    done
-    ours=$(median <"$work/ours")
-    if [[ -z $peer ]]; then
-        echo "$ours"
-    else
-        theirs=$(median <"$work/peer")
-        echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
-    fi
-done
 
 # Microseconds from the start of one run of the given tovrel on the given game
 # to its first frame: the screenshot taken at 0 ms is closed. The watch is
@@ -102,35 +81,42 @@ first_frame() {
     wait "$watch_PID" 2>/dev/null || true
     echo $((shown - start))
 }
-with_shot() {
-    local start=${EPOCHREALTIME/./}
-    XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run "$1" --headless --run-for 20 \
-        --shot-at 0 --shot-dir "$work/shots" "$2" >/dev/null 2>&1
-    echo $((${EPOCHREALTIME/./} - start))
-}
-for game in game no-movie; do
-    echo "== $game: start-up to the first frame shown (its screenshot), median of 21 runs (ms)"
-    : >"$work/ours"
-    : >"$work/peer"
-    for _ in $(seq 21); do
-        first_frame "$tovrel" "$work/$game" >>"$work/ours"
-        [[ -z $peer ]] || first_frame "$peer" "$work/$game" >>"$work/peer"
+
+# The median of 21 runs of the measure (wall or first_frame) on each game,
+# ours and the peer's turn about, with the ratio.
+compare() {
+    local what=$1 measure=$2 game ours theirs
+    for game in game no-movie; do
+        echo "== $game: $what, median of 21 runs (ms)"
+        : >"$work/ours"
+        : >"$work/peer"
+        for _ in $(seq 21); do
+            "$measure" "$tovrel" "$work/$game" >>"$work/ours"
+            [[ -z $peer ]] || "$measure" "$peer" "$work/$game" >>"$work/peer"
+        done
+        ours=$(median <"$work/ours")
+        if [[ -z $peer ]]; then
+            echo "$ours"
+        else
+            theirs=$(median <"$work/peer")
+            echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
+        fi
     done
-    ours=$(median <"$work/ours")
-    if [[ -z $peer ]]; then
-        echo "$ours"
-    else
-        theirs=$(median <"$work/peer")
-        echo "$ours (peer $theirs, ratio $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }'))"
-    fi
-done
+}
+
+# The sample game, and the same game without its movie folder (its opening
+# movie is then reported missing), which needs no FFmpeg.
+cp -r "$work/game" "$work/no-movie"
+rm -rf "$work/no-movie/movie"
+compare "start-up to the first frame and the end of the run" wall
+compare "start-up to the first frame shown (its screenshot)" first_frame
 
 # The screenshot's own share: whole runs with it less whole runs without.
 echo "== no-movie: what the first frame's screenshot adds to a whole run, median of 21 (ms)"
 : >"$work/with"
 : >"$work/without"
 for _ in $(seq 21); do
-    with_shot "$tovrel" "$work/no-movie" >>"$work/with"
+    wall "$tovrel" "$work/no-movie" --shot-at 0 --shot-dir "$work/shots" >>"$work/with"
     wall "$tovrel" "$work/no-movie" >>"$work/without"
 done
 awk -v a="$(median <"$work/with")" -v b="$(median <"$work/without")" \
