@@ -84,12 +84,31 @@ SyscallResult speed_dialog(const SyscallArgs& call) {
     return dialog(call, "SPEEDCONFIG");
 }
 
-SyscallResult speed_get_effect(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.effect_speed; });
+// The user setting's value.
+template <int32_t UserSettings::*Field> SyscallResult get_user(const SyscallArgs& call) {
+    return answer(call, [](Runtime& rt) { return rt.shell.user.*Field; });
 }
 
-SyscallResult speed_get_auto(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.auto_speed; });
+// Sets the user setting and stores it; a volume is applied to the playing
+// stream of its kind first.
+template <int32_t UserSettings::*Field, Setting Stored, bool Volume = false>
+SyscallResult set_user(const SyscallArgs& call) {
+    return change(call, [](Runtime& rt, int32_t v) {
+        rt.shell.user.*Field = v;
+        if (Volume) {
+            apply_user_volume(rt.sound);
+        }
+        write_runtime_setting(rt, Stored, v);
+    });
+}
+
+// The values that live only in the settings store.
+template <Setting Stored> SyscallResult get_stored(const SyscallArgs& call) {
+    return answer(call, [](Runtime& rt) { return read_runtime_setting(rt, Stored); });
+}
+
+template <Setting Stored> SyscallResult set_stored(const SyscallArgs& call) {
+    return change(call, [](Runtime& rt, int32_t v) { write_runtime_setting(rt, Stored, v); });
 }
 
 // The speed record of the message window wins while it is set.
@@ -100,96 +119,7 @@ SyscallResult speed_get_text(const SyscallArgs& call) {
     });
 }
 
-SyscallResult speed_set_effect(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.effect_speed = v;
-        write_runtime_setting(rt, Setting::EffectSpeed, v);
-    });
-}
-
-SyscallResult speed_set_text(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.moji_speed = v;
-        write_runtime_setting(rt, Setting::MojiSpeed, v);
-    });
-}
-
-SyscallResult speed_set_auto(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.auto_speed = v;
-        write_runtime_setting(rt, Setting::AutoSpeed, v);
-    });
-}
-
-SyscallResult volume_set_music(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.music_volume = v;
-        apply_user_volume(rt.sound);
-        write_runtime_setting(rt, Setting::MusicVolume, v);
-    });
-}
-
-SyscallResult volume_set_voice(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.voice_volume = v;
-        apply_user_volume(rt.sound);
-        write_runtime_setting(rt, Setting::VoiceVolume, v);
-    });
-}
-
-SyscallResult volume_set_sound(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        rt.shell.user.sound_volume = v;
-        apply_user_volume(rt.sound);
-        write_runtime_setting(rt, Setting::SoundVolume, v);
-    });
-}
-
-SyscallResult voice_get_male(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.talk_male; });
-}
-
-SyscallResult voice_get_female(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.talk_female; });
-}
-
-SyscallResult voice_get_continue(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.voice_continue; });
-}
-
-SyscallResult voice_get_panning(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.voice_panning; });
-}
-
-SyscallResult voice_get_musicdown(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.voice_musicdown; });
-}
-
-SyscallResult voice_get_musicdown_vol(const SyscallArgs& call) {
-    return answer(call, [](Runtime& rt) { return rt.shell.user.voice_musicdown_vol; });
-}
-
-SyscallResult quickload_failsafe_get(const SyscallArgs& call) {
-    return answer(call,
-                  [](Runtime& rt) { return read_runtime_setting(rt, Setting::QuickloadFailsafe); });
-}
-
-SyscallResult quicksave_failsafe_get(const SyscallArgs& call) {
-    return answer(call,
-                  [](Runtime& rt) { return read_runtime_setting(rt, Setting::QuicksaveFailsafe); });
-}
-
-SyscallResult quickload_failsafe_set(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        write_runtime_setting(rt, Setting::QuickloadFailsafe, v);
-    });
-}
-
-SyscallResult quicksave_failsafe_set(const SyscallArgs& call) {
-    return change(call, [](Runtime& rt, int32_t v) {
-        write_runtime_setting(rt, Setting::QuicksaveFailsafe, v);
-    });
-}
+using U = UserSettings;
 
 constexpr SyscallRegistration kCalls[] = {
     {"voice_setup", voice_setup},
@@ -198,25 +128,25 @@ constexpr SyscallRegistration kCalls[] = {
     {"config_dialog", config_dialog},
     {"sound_dialog", sound_dialog},
     {"speed_dialog", speed_dialog},
-    {"speed_get_effect", speed_get_effect},
-    {"speed_get_auto", speed_get_auto},
+    {"speed_get_effect", get_user<&U::effect_speed>},
+    {"speed_get_auto", get_user<&U::auto_speed>},
     {"speed_get_text", speed_get_text},
-    {"speed_set_effect", speed_set_effect},
-    {"speed_set_text", speed_set_text},
-    {"speed_set_auto", speed_set_auto},
-    {"volume_set_music", volume_set_music},
-    {"volume_set_voice", volume_set_voice},
-    {"volume_set_sound", volume_set_sound},
-    {"voice_get_male", voice_get_male},
-    {"voice_get_female", voice_get_female},
-    {"voice_get_continue", voice_get_continue},
-    {"voice_get_panning", voice_get_panning},
-    {"voice_get_musicdown", voice_get_musicdown},
-    {"voice_get_musicdown_vol", voice_get_musicdown_vol},
-    {"quickload_failsafe_get", quickload_failsafe_get},
-    {"quicksave_failsafe_get", quicksave_failsafe_get},
-    {"quickload_failsafe_set", quickload_failsafe_set},
-    {"quicksave_failsafe_set", quicksave_failsafe_set},
+    {"speed_set_effect", set_user<&U::effect_speed, Setting::EffectSpeed>},
+    {"speed_set_text", set_user<&U::moji_speed, Setting::MojiSpeed>},
+    {"speed_set_auto", set_user<&U::auto_speed, Setting::AutoSpeed>},
+    {"volume_set_music", set_user<&U::music_volume, Setting::MusicVolume, true>},
+    {"volume_set_voice", set_user<&U::voice_volume, Setting::VoiceVolume, true>},
+    {"volume_set_sound", set_user<&U::sound_volume, Setting::SoundVolume, true>},
+    {"voice_get_male", get_user<&U::talk_male>},
+    {"voice_get_female", get_user<&U::talk_female>},
+    {"voice_get_continue", get_user<&U::voice_continue>},
+    {"voice_get_panning", get_user<&U::voice_panning>},
+    {"voice_get_musicdown", get_user<&U::voice_musicdown>},
+    {"voice_get_musicdown_vol", get_user<&U::voice_musicdown_vol>},
+    {"quickload_failsafe_get", get_stored<Setting::QuickloadFailsafe>},
+    {"quicksave_failsafe_get", get_stored<Setting::QuicksaveFailsafe>},
+    {"quickload_failsafe_set", set_stored<Setting::QuickloadFailsafe>},
+    {"quicksave_failsafe_set", set_stored<Setting::QuicksaveFailsafe>},
 };
 
 } // namespace
