@@ -35,15 +35,12 @@ constexpr DialogEntry kDialogs[] = {
 } // namespace
 
 bool open_config_dialog(Runtime& rt, std::string_view name) {
-    if (rt.shell.dialog_open) {
+    if (rt.shell.modal_dialogs > 0) {
         return false;
     }
     for (const DialogEntry& entry : kDialogs) {
         if (entry.name == name) {
-            rt.shell.dialog_open = true;
-            bool chosen = entry.open(rt);
-            rt.shell.dialog_open = false;
-            return chosen;
+            return entry.open(rt);
         }
     }
     return false;

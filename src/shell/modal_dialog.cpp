@@ -14,12 +14,14 @@ void log_line(Runtime& rt, std::string_view line) {
 } // namespace
 
 void modal_dialog_begin(Runtime& rt) {
+    ++rt.shell.modal_dialogs;
     if (movie_hide(rt.graphics)) {
         log_line(rt, "movie hidden");
     }
 }
 
 void modal_dialog_end(Runtime& rt) {
+    --rt.shell.modal_dialogs;
     if (movie_show(rt.graphics)) {
         log_line(rt, "movie shown");
     }

@@ -93,8 +93,9 @@ struct ShellState {
     bool full_screen = false;
     // Set while the close question is open.
     bool closing = false;
-    // Set while a settings dialog is open: its owner window takes no commands.
-    bool dialog_open = false;
+    // Modal dialogs open now (nested ones count each): while one is open its
+    // owner window opens no settings dialog.
+    int32_t modal_dialogs = 0;
     bool debugger_attached = false;
     uint64_t started_ms = 0;
     InputState input;
