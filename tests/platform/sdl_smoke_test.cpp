@@ -59,16 +59,25 @@ TEST(SdlKeys, ScancodesAndKeycodesToVirtualKeys) {
     EXPECT_EQ(mouse_code_of(4), 0);
 }
 
-TEST(SdlSmoke, WindowTitleEventsAndClose) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
+// The desktop backend on an X server of its own; skipped where Xvfb is missing.
+class SdlSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!server_.start()) {
+            GTEST_SKIP() << "no Xvfb here";
+        }
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::string error;
+        platform = SdlPlatform::create(error);
+        ASSERT_NE(platform, nullptr) << error;
     }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+
+    XvfbServer server_;
+    std::unique_ptr<SdlPlatform> platform;
+};
+
+TEST_F(SdlSmoke, WindowTitleEventsAndClose) {
     ASSERT_TRUE(platform->create_window("ＴＯＶＲＥＬ　スクリプトエンジン", 640, 480));
     EXPECT_EQ(platform->window_title(), "ＴＯＶＲＥＬ　スクリプトエンジン");
     int32_t width = 0, height = 0;
@@ -98,16 +107,7 @@ TEST(SdlSmoke, WindowTitleEventsAndClose) {
 }
 
 // A watched program's end comes as an event with its exit status.
-TEST(SdlSmoke, AWatchedProgramsEndIsAnEvent) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlSmoke, AWatchedProgramsEndIsAnEvent) {
     ASSERT_TRUE(platform->create_window("compile", 64, 48));
     EXPECT_FALSE(platform->start_watched_program({"tovrel-no-such-compiler"}, {}));
     ASSERT_TRUE(platform->start_watched_program({"sh", "-c", "exit 4"}, {}));
@@ -125,16 +125,7 @@ TEST(SdlSmoke, AWatchedProgramsEndIsAnEvent) {
     platform->destroy_window();
 }
 
-TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlSmoke, PresentedFramesReachTheWindowImage) {
     ASSERT_TRUE(platform->create_window("frames", 8, 4));
     std::vector<uint8_t> page(4 * 12, 0x55);
     std::vector<WindowRect> rects{{0, 0, 2, 4}, {6, 0, 10, 10}};
@@ -159,16 +150,7 @@ TEST(SdlSmoke, PresentedFramesReachTheWindowImage) {
 // SDL does not poll controllers by itself (its waits would wake every
 // millisecond): a controller that connects, and its buttons, reach the game
 // through the event polls and the reads.
-TEST(SdlSmoke, AControllerIsSeenAndReadWithoutSdlsOwnPolling) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlSmoke, AControllerIsSeenAndReadWithoutSdlsOwnPolling) {
     ASSERT_TRUE(platform->create_window("pad", 64, 48));
     int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
                                            SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -197,16 +179,7 @@ TEST(SdlSmoke, AControllerIsSeenAndReadWithoutSdlsOwnPolling) {
     platform->destroy_window();
 }
 
-TEST(SdlSmoke, TheStatusStripGrowsTheWindowAndTheNoticeComesAndGoes) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlSmoke, TheStatusStripGrowsTheWindowAndTheNoticeComesAndGoes) {
     platform->show_notice("BOOTING TOVREL...", "フォルダ情報の読み込み中…");
     platform->close_notice();
     ASSERT_TRUE(platform->create_window("status", 320, 200));
@@ -223,16 +196,7 @@ TEST(SdlSmoke, TheStatusStripGrowsTheWindowAndTheNoticeComesAndGoes) {
 // Full screen scales the picture area onto the screen: mouse positions come
 // back as picture positions in each mode, and leaving gives the window its
 // size and place again.
-TEST(SdlSmoke, FullScreenScalesThePictureAndMapsTheMouseBack) {
-    XvfbServer server;
-    if (!server.start()) {
-        GTEST_SKIP() << "no Xvfb here";
-    }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string error;
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(error);
-    ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlSmoke, FullScreenScalesThePictureAndMapsTheMouseBack) {
     ASSERT_TRUE(platform->create_window("full", 80, 60));
     platform->move_window(30, 40);
     DisplayMode screen = platform->screen_mode();
