@@ -184,6 +184,16 @@ const MovieCase kCases[] = {
      100},
 };
 
+// movie/op.avi: one silent second of red at 64 x 48, 10 frames a second.
+RunResult make_red_movie(GameRunner& g) {
+    std::filesystem::path movie = g.game() / "movie" / "op.avi";
+    std::filesystem::create_directories(movie.parent_path());
+    return g.run_program(TOVREL_FFMPEG,
+                         {"-v", "error", "-f", "lavfi", "-i", "color=red:s=64x48:r=10:d=1", "-c:v",
+                          "mpeg4", movie.string()},
+                         "/dev/null");
+}
+
 class Movies : public testing::TestWithParam<MovieCase> {};
 
 TEST_P(Movies, AsThePlayerSeesThem) {
@@ -300,12 +310,7 @@ TEST(MovieHiding, DialogsHideThePlayingMovieUntilTheyClose) {
     call $say@GLOBAL 1
 )"));
     g.pack("scenario");
-    std::filesystem::path movie = g.game() / "movie" / "op.avi";
-    std::filesystem::create_directories(movie.parent_path());
-    RunResult made = g.run_program(TOVREL_FFMPEG,
-                                   {"-v", "error", "-f", "lavfi", "-i",
-                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
-                                   "/dev/null");
+    RunResult made = make_red_movie(g);
     ASSERT_EQ(made.status, 0) << made.err;
     std::filesystem::path dialogs = g.log_path("dialogs.txt");
     std::ofstream(dialogs) << "slots cancel\nslots cancel\nfile cancel\n";
@@ -352,12 +357,7 @@ TEST(MovieHiding, TheSaveAndStringDialogsOfTheCallsHideThePlayingMovie) {
     call $say@GLOBAL 1
 )"));
     g.pack("scenario");
-    std::filesystem::path movie = g.game() / "movie" / "op.avi";
-    std::filesystem::create_directories(movie.parent_path());
-    RunResult made = g.run_program(TOVREL_FFMPEG,
-                                   {"-v", "error", "-f", "lavfi", "-i",
-                                    "color=red:s=64x48:r=10:d=1", "-c:v", "mpeg4", movie.string()},
-                                   "/dev/null");
+    RunResult made = make_red_movie(g);
     ASSERT_EQ(made.status, 0) << made.err;
     std::filesystem::path dialogs = g.log_path("dialogs.txt");
     std::ofstream(dialogs) << "file cancel\nfile cancel\n";
@@ -407,13 +407,7 @@ TEST(MovieClicks, APressOnTheMovieIsReleasedAtOnce) {
     sys.void debugout 2
 )"));
         g.pack("scenario");
-        std::filesystem::path movie = g.game() / "movie" / "op.avi";
-        std::filesystem::create_directories(movie.parent_path());
-        RunResult made =
-            g.run_program(TOVREL_FFMPEG,
-                          {"-v", "error", "-f", "lavfi", "-i", "color=red:s=64x48:r=10:d=1", "-c:v",
-                           "mpeg4", movie.string()},
-                          "/dev/null");
+        RunResult made = make_red_movie(g);
         ASSERT_EQ(made.status, 0) << made.err;
         std::filesystem::path input = g.log_path("input.txt");
         std::ofstream(input) << "300 down " << c.x << " " << c.y << "\n900 up " << c.x << " " << c.y
