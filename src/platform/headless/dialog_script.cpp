@@ -7,9 +7,13 @@ namespace tovrel {
 
 namespace {
 
-bool parse_index(const std::string& word, int32_t& out) {
+bool parse_number(const std::string& word, int32_t& out) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size() && out >= 1;
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+bool parse_index(const std::string& word, int32_t& out) {
+    return parse_number(word, out) && out >= 1;
 }
 
 // The steps of one "slots" line; "" or what is wrong.
@@ -38,11 +42,6 @@ std::string parse_slot_steps(std::istringstream& words, std::vector<SlotDialogSt
         }
     }
     return "";
-}
-
-bool parse_number(const std::string& word, int32_t& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size() && !word.empty();
 }
 
 // One step of a "form" line; "" or what is wrong.
